@@ -1,0 +1,59 @@
+// Roavix: start-up. One copy per user; the string bundle must load; then the
+// main frame with the main view.
+#include <QApplication>
+#include <QScreen>
+#include <clocale>
+
+#include "app/main_frame.h"
+#include "platform/dialogs.h"
+#include "platform/process_values.h"
+#include "platform/program_files.h"
+#include "platform/qt_dialogs.h"
+#include "platform/single_instance.h"
+#include "skin/local_strings.h"
+
+namespace {
+
+void ReadScreenSize() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    screenSize.width = screen->geometry().width();
+    screenSize.height = screen->geometry().height();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::setlocale(LC_ALL, "");
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName("Roavix");
+  QApplication::setApplicationName("Roavix");
+  ReadScreenSize();
+
+  QtDialogs dialogs;
+  SetAppDialogs(&dialogs);
+
+  SingleInstance instance;
+  if (instance.AskFirstCopyToRaise()) return 0;
+
+  const QString bundlePath = BesideProgram(StringBundleFileName());
+  if (!LoadStringBundle(bundlePath)) {
+    AppDialogs().MessageBox(QString("Load %1 fail!!").arg(StringBundleFileName()));
+    return 1;
+  }
+
+  int result = 1;
+  {
+    CMainFrame frame;
+    instance.BecomeFirstCopy([&frame] { frame.RestoreAndRaise(); });
+    if (frame.Create()) {
+      frame.show();
+      frame.repaint();
+      // Files named on the command line will be opened here.
+      result = QApplication::exec();
+    }
+  }
+  UnloadStringBundle();
+  SetAppDialogs(nullptr);
+  return result;
+}

@@ -1,0 +1,42 @@
+#include "platform/dialogs.h"
+
+#include <QDebug>
+#include <atomic>
+
+namespace {
+
+// Used before any dialogs are installed: nothing can be asked, so everything
+// is cancelled, and that is logged so that it never passes silently.
+class NoDialogs final : public Dialogs {
+ public:
+  int MessageBox(const QString& text, MessageButtons buttons, QWidget*) override {
+    qWarning().noquote() << "unanswered message:" << text;
+    return buttons == MessageButtons::YesNo ? IDNO : (buttons == MessageButtons::OkCancel ? IDCANCEL : IDOK);
+  }
+  QString BrowseFolder(const QString&, QWidget*) override { return {}; }
+  QStringList OpenFiles(const QString&, QWidget*) override { return {}; }
+  QString SaveFile(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
+  bool Print(QPrinter&, QWidget*) override { return false; }
+};
+
+NoDialogs noDialogs;
+std::atomic<Dialogs*> installed{nullptr};
+
+}  // namespace
+
+Dialogs& AppDialogs() {
+  Dialogs* d = installed.load();
+  return d ? *d : noDialogs;
+}
+
+void SetAppDialogs(Dialogs* dialogs) { installed.store(dialogs); }
+
+QList<QPair<QString, QStringList>> ParseFileFilter(const QString& filter) {
+  QList<QPair<QString, QStringList>> result;
+  const QStringList parts = filter.split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;  // the closing "||"
+    result.append({parts[i], parts[i + 1].split(';', Qt::SkipEmptyParts)});
+  }
+  return result;
+}

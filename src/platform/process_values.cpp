@@ -1,0 +1,4 @@
+#include "platform/process_values.h"
+
+ScreenSize screenSize;
+ScreenArea fullScreenArea;

@@ -1,0 +1,24 @@
+#pragma once
+// Process-wide values set once at start and read by several parts.
+#include <cstdint>
+
+struct ScreenSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+struct ScreenArea {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// Primary screen, read at process start.
+extern ScreenSize screenSize;
+// Monitor used for full screen; refreshed on every full-screen change.
+extern ScreenArea fullScreenArea;
+
+// The engine's video surface size.
+inline constexpr std::int32_t surfaceWidth = 1280;
+inline constexpr std::int32_t surfaceHeight = 720;

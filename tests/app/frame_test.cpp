@@ -1,0 +1,125 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/child_view.h"
+#include "app/frame_shape.h"
+#include "app/loading_msg_dlg.h"
+#include "app/main_frame.h"
+#include "app/version_string.h"
+#include "platform/message_ids.h"
+#include "roavix_version.h"
+
+namespace {
+
+TEST(FrameShape, CornersAreCutOnTheFirstAndLastFiveRows) {
+  const int w = 20, h = 16;
+  const QRegion shape = FrameShape(w, h);
+  const int cuts[5] = {5, 3, 2, 1, 1};
+  for (int y = 0; y < h; ++y) {
+    const int r = y < 5 ? y : (y >= h - 5 ? h - 1 - y : -1);
+    const int cut = r >= 0 ? cuts[r] : 0;
+    for (int x = 0; x < w; ++x) {
+      const bool inside = x >= cut && x < w - cut;
+      EXPECT_EQ(shape.contains(QPoint(x, y)), inside) << x << "," << y;
+    }
+  }
+}
+
+TEST(VersionString, FileVersionIsTheBuildsVersion) {
+  EXPECT_EQ(GetVersionString("FileVersion"), ROAVIX_VERSION);
+  EXPECT_TRUE(GetVersionString("NoSuchKey").isEmpty());
+}
+
+class ToggleCounter : public MessageObject {
+ public:
+  int toggles = 0;
+
+ protected:
+  std::intptr_t OnWindowMessage(int id, WParam, LParam) override {
+    if (id == WM_TOGGLE_PLAY) ++toggles;
+    return 0;
+  }
+};
+
+TEST(MainFrame, ShapeMinimumSizeAndTitle) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.Create());
+  EXPECT_EQ(frame.windowTitle(), "Roavix");
+  EXPECT_TRUE(frame.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(mainViewWindow.load(), frame.View()->Handle());
+  frame.resize(400, 300);
+  frame.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame.mask().contains(QPoint(0, 0)));
+  EXPECT_FALSE(frame.mask().contains(QPoint(4, 0)));
+  EXPECT_TRUE(frame.mask().contains(QPoint(5, 0)));
+  EXPECT_FALSE(frame.mask().contains(QPoint(399, 299)));
+  EXPECT_TRUE(frame.mask().contains(QPoint(200, 150)));
+  frame.resize(500, 320);
+  QApplication::processEvents();
+  EXPECT_FALSE(frame.mask().contains(QPoint(497, 319 - 1)));
+  EXPECT_TRUE(frame.mask().contains(QPoint(497, 319 - 2)));
+
+  EXPECT_EQ(frame.minimumSize(), QSize(0, 0));
+  frame.SetMinimumTrackSize(QSize(640, 400));
+  EXPECT_EQ(frame.minimumSize(), QSize(640, 400));
+
+  frame.showMaximized();
+  QApplication::processEvents();
+  if (frame.windowState() & Qt::WindowMaximized) {
+    EXPECT_TRUE(frame.mask().isEmpty());
+  }
+}
+
+TEST(MainFrame, SpaceReleaseTogglesPlayOnceNotOnPressOrRepeat) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.Create());
+  frame.show();
+  QApplication::processEvents();
+  QWindow* window = frame.windowHandle();
+  ASSERT_NE(window, nullptr);
+
+  // Count the toggles the view would get: point mainViewWindow at a counter.
+  ToggleCounter counter;
+  mainViewWindow.store(counter.Handle());
+
+  QTest::keyPress(window, Qt::Key_Space);
+  EXPECT_EQ(counter.toggles, 0);
+  QTest::sendKeyEvent(QTest::Release, window, Qt::Key_Space, ' ', Qt::NoModifier);
+  EXPECT_EQ(counter.toggles, 1);
+  // An auto-repeated release (held key) does not toggle.
+  QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
+  QApplication::sendEvent(window, &repeat);
+  EXPECT_EQ(counter.toggles, 1);
+  QTest::keyRelease(window, Qt::Key_A);
+  EXPECT_EQ(counter.toggles, 1);
+}
+
+TEST(MainFrame, FocusGoesToTheView) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.Create());
+  EXPECT_EQ(frame.focusProxy(), frame.View());
+}
+
+TEST(LoadingMsgDlg, WaitsThenShowsEachTextAndTheVersion) {
+  LoadingMsgDlg dialog;
+  EXPECT_EQ(dialog.ProgressText(), "Waiting...");
+  EXPECT_EQ(dialog.VersionText(), QString("Version: ") + ROAVIX_VERSION);
+  const QString text = "Loading the skin 42%";
+  SendMessage(dialog.Handle(), WM_LOADING_TEXT, 0, reinterpret_cast<LParam>(text.utf16()));
+  EXPECT_EQ(dialog.ProgressText(), text);
+}
+
+TEST(ChildView, CreationShowsTheLoadingDialog) {
+  CChildView view;
+  ASSERT_TRUE(view.Create());
+  ASSERT_NE(view.LoadingDialog(), nullptr);
+  EXPECT_TRUE(view.LoadingDialog()->isVisible());
+  view.ShowLoadingText("Loading the configuration file...");
+  EXPECT_EQ(view.LoadingDialog()->ProgressText(), "Loading the configuration file...");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "platform/single_instance.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+TEST(SingleInstance, TheNameIs26LowerCaseLettersAndDigits) {
+  const QString name = singleInstanceEventName;
+  EXPECT_EQ(name.size(), 26);
+  for (QChar c : name) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << int(c.unicode());
+}
+
+class SingleInstanceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  }
+  QTemporaryDir runtime;
+};
+
+TEST_F(SingleInstanceTest, NobodyAnswersWhenNoFirstCopyRuns) {
+  SingleInstance second("roavixtestnobody");
+  EXPECT_FALSE(second.AskFirstCopyToRaise(200));
+}
+
+TEST_F(SingleInstanceTest, ASecondCopyMakesTheFirstRaiseItsWindow) {
+  SingleInstance first("roavixtestfirst");
+  int raised = 0;
+  ASSERT_TRUE(first.BecomeFirstCopy([&] { ++raised; }));
+
+  // The second copy asks from another thread while this one runs its loop.
+  std::atomic<int> answer{-1};
+  std::thread second([&] { answer = SingleInstance("roavixtestfirst").AskFirstCopyToRaise(3000) ? 1 : 0; });
+  while (answer.load() < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  second.join();
+  EXPECT_EQ(answer.load(), 1);
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftByADeadCopyIsTakenOver) {
+  SingleInstance next("roavixteststale");
+  // What a killed copy leaves: the socket's file with nobody listening.
+  QFile stale(next.SocketPath());
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.close();
+  EXPECT_FALSE(next.AskFirstCopyToRaise(200));
+  EXPECT_TRUE(next.BecomeFirstCopy([] {}));
+}
+
+}  // namespace
