@@ -20,6 +20,7 @@ LoadingMsgDlg::LoadingMsgDlg(QWidget* parent)
     : MessageWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("LoadingMsgDlg");
   setFixedSize(kWidth, kHeight);
+  setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("LoadingMsgDlg { background: #15181d; border: 1px solid #3a4150; }"
                 "QLabel { color: #c9d1dc; }");
 

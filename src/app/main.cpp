@@ -6,6 +6,7 @@
 
 #include "app/main_frame.h"
 #include "platform/dialogs.h"
+#include "platform/logging_dialogs.h"
 #include "platform/process_values.h"
 #include "platform/program_files.h"
 #include "platform/qt_dialogs.h"
@@ -30,8 +31,13 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName("Roavix");
   ReadScreenSize();
 
-  QtDialogs dialogs;
-  SetAppDialogs(&dialogs);
+  // ROAVIX_DIALOGS=log: no user to ask (smoke tests); questions go to stderr.
+  QtDialogs qtDialogs;
+  LoggingDialogs loggingDialogs;
+  if (qEnvironmentVariable("ROAVIX_DIALOGS") == "log")
+    SetAppDialogs(&loggingDialogs);
+  else
+    SetAppDialogs(&qtDialogs);
 
   SingleInstance instance;
   if (instance.AskFirstCopyToRaise()) return 0;

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWindow>
 #include <QIcon>
 #include <QKeyEvent>
@@ -19,6 +20,10 @@ CMainFrame::CMainFrame() : MessageWidget(nullptr, Qt::Window | Qt::FramelessWind
   setWindowTitle("Roavix");
   setWindowIcon(QIcon(":/app/icon.png"));
   setMinimumSize(0, 0);
+  // Until the main view sizes the frame to the skin.
+  resize(1024, 640);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->geometry().center() - rect().center());
 }
 
 CMainFrame::~CMainFrame() {

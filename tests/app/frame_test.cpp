@@ -98,6 +98,18 @@ TEST(MainFrame, SpaceReleaseTogglesPlayOnceNotOnPressOrRepeat) {
   EXPECT_EQ(counter.toggles, 1);
 }
 
+TEST(MainFrame, RestoreAndRaiseBringsAMinimisedFrameBack) {
+  CMainFrame frame;
+  ASSERT_TRUE(frame.Create());
+  frame.show();
+  frame.setWindowState(Qt::WindowMinimized);
+  QApplication::processEvents();
+  frame.RestoreAndRaise();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame.windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(frame.isVisible());
+}
+
 TEST(MainFrame, FocusGoesToTheView) {
   CMainFrame frame;
   ASSERT_TRUE(frame.Create());
