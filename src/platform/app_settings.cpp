@@ -2,7 +2,6 @@
 
 #include <QSettings>
 
-
 int ReadSettingInt(const QString& group, const QString& key, int fallback) {
   QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Roavix", "Roavix");
   const QVariant v = s.value(group + "/" + key);

@@ -11,7 +11,7 @@ class NoDialogs final : public Dialogs {
  public:
   int MessageBox(const QString& text, MessageButtons buttons, QWidget*) override {
     qWarning().noquote() << "unanswered message:" << text;
-    return buttons == MessageButtons::YesNo ? IDNO : (buttons == MessageButtons::OkCancel ? IDCANCEL : IDOK);
+    return CancelAnswer(buttons);
   }
   QString BrowseFolder(const QString&, QWidget*) override { return {}; }
   QStringList OpenFiles(const QString&, QWidget*) override { return {}; }
@@ -23,6 +23,15 @@ NoDialogs noDialogs;
 std::atomic<Dialogs*> installed{nullptr};
 
 }  // namespace
+
+int CancelAnswer(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok: return IDOK;
+    case MessageButtons::YesNo: return IDNO;
+    case MessageButtons::OkCancel: return IDCANCEL;
+  }
+  return IDCANCEL;
+}
 
 Dialogs& AppDialogs() {
   Dialogs* d = installed.load();

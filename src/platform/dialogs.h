@@ -36,6 +36,10 @@ class Dialogs {
   virtual bool Print(QPrinter& printer, QWidget* owner = nullptr) = 0;
 };
 
+// What a message box answers when the user closes it without choosing: OK for
+// a plain message, No for a question, Cancel for OK/Cancel.
+int CancelAnswer(MessageButtons buttons);
+
 // The process-wide dialogs. Until something is installed, questions are
 // answered as cancelled and logged.
 Dialogs& AppDialogs();

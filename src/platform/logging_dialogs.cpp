@@ -13,12 +13,7 @@ void Log(const char* kind, const QString& text) {
 
 int LoggingDialogs::MessageBox(const QString& text, MessageButtons buttons, QWidget*) {
   Log("message", text);
-  switch (buttons) {
-    case MessageButtons::Ok: return IDOK;
-    case MessageButtons::YesNo: return IDNO;
-    case MessageButtons::OkCancel: return IDCANCEL;
-  }
-  return IDCANCEL;
+  return CancelAnswer(buttons);
 }
 
 QString LoggingDialogs::BrowseFolder(const QString& title, QWidget*) {

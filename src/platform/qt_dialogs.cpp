@@ -43,7 +43,7 @@ int QtDialogs::MessageBox(const QString& text, MessageButtons buttons, QWidget* 
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
-    default: return buttons == MessageButtons::YesNo ? IDNO : IDCANCEL;
+    default: return CancelAnswer(buttons);
   }
 }
 

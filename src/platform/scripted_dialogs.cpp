@@ -30,12 +30,7 @@ int ScriptedDialogs::MessageBox(const QString& text, MessageButtons buttons, QWi
   questions.push_back({DialogQuestion::Kind::Message, text, buttons, {}, {}, {}});
   int answer = 0;
   if (Next(answer, "a message box")) return answer;
-  switch (buttons) {
-    case MessageButtons::Ok: return IDOK;
-    case MessageButtons::YesNo: return IDNO;
-    case MessageButtons::OkCancel: return IDCANCEL;
-  }
-  return IDCANCEL;
+  return CancelAnswer(buttons);
 }
 
 QString ScriptedDialogs::BrowseFolder(const QString& title, QWidget*) {
