@@ -1,5 +1,7 @@
 #include "skin/res_storage.h"
 
+class ResArchive {};
+
 ResStorage::ResStorage() {}
 ResStorage::ResStorage(const QString& archivePath, const QString&) : archiveFile(archivePath) {}
 ResStorage::~ResStorage() = default;
