@@ -1,0 +1,28 @@
+#pragma once
+// Haze removal for a still picture. The picture is split into an illumination
+// estimate (the average of three Gaussian blurs of growing width) and a
+// reflectance (picture / illumination); the illumination is re-levelled so
+// that the green channel's average becomes one half, the reflectance is raised
+// to the strength, and the two are multiplied back together. Single-precision
+// floating point throughout.
+#include <opencv2/core.hpp>
+
+// Blur radii for a picture width; radius r is a (2r + 1)-sample Gaussian
+// kernel with standard deviation r. 1280 pixels give 3, 32 and 96.
+struct DefogRadii {
+  int r1 = 0;  // ~1% of the width
+  int r2 = 0;  // ~10%
+  int r3 = 0;  // ~30%
+};
+DefogRadii DefogBlurRadii(int width);
+
+// picture: 8-bit samples, 3 channels (blue, green, red) or 4 (the fourth is
+// ignored). strength: the reflectance exponent, 1..15 from the dialog.
+// Result: 3-channel 32-bit float (blue, green, red), values around 0..1.
+// A picture whose green samples are all 255 has no usable illumination level;
+// it comes back unchanged (samples / 255). Any other input type, or an empty
+// picture, gives an empty result.
+cv::Mat Defog(const cv::Mat& picture, double strength);
+
+// The defog result as 8-bit blue, green, red: x 255, rounded and saturated.
+cv::Mat DefogTo8Bit(const cv::Mat& output);

@@ -1,0 +1,12 @@
+#pragma once
+// The illumination estimate of defog: per channel, the average of the three
+// Gaussian blurs of DefogRadii, with the reflecting border that does not
+// repeat the edge sample (OpenCV's default). Computed in one pass over the
+// rows, all channels together, on the library's worker threads.
+#include <opencv2/core.hpp>
+
+#include "imagetools/defog.h"
+
+// channels: CV_32FC3. Result: CV_32FC3 of the same size,
+// (blur_r1 + blur_r2 + blur_r3) / 3 of each channel.
+cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii);

@@ -1,0 +1,163 @@
+#include "imagetools/defog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <opencv2/imgproc.hpp>
+
+#include "imagetools/foggy_scene.h"
+#include "support/test_paths.h"
+
+namespace {
+
+// Samples of two 8-bit pictures that differ, and the largest difference.
+struct Agreement {
+  double offShare = 0;  // share of samples that differ at all
+  int largest = 0;
+};
+
+Agreement Compare(const cv::Mat& a, const cv::Mat& b) {
+  cv::Mat diff;
+  cv::absdiff(a, b, diff);
+  double largest = 0;
+  cv::minMaxLoc(diff.reshape(1), nullptr, &largest);
+  return {double(cv::countNonZero(diff.reshape(1))) / double(diff.total() * diff.channels()),
+          int(largest)};
+}
+
+cv::Mat Noise(cv::Size size, int type, unsigned seed) {
+  cv::Mat m(size, type);
+  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, 0, 256);
+  return m;
+}
+
+TEST(DefogRadii, FollowTheWidth) {
+  struct Case {
+    int width, r1, r2, r3;
+  };
+  for (const Case& c : {Case{1280, 3, 32, 96}, Case{640, 2, 16, 48}, Case{101, 1, 3, 8},
+                        Case{100, 0, 3, 8}, Case{99, 0, 3, 8}, Case{64, 0, 2, 5}, Case{1, 0, 0, 0}}) {
+    const DefogRadii r = DefogBlurRadii(c.width);
+    EXPECT_EQ(r.r1, c.r1) << c.width;
+    EXPECT_EQ(r.r2, c.r2) << c.width;
+    EXPECT_EQ(r.r3, c.r3) << c.width;
+  }
+}
+
+TEST(Defog, UniformPicturesMoveToMidGrey) {
+  // Black: every sample is 1/256 and every reflectance 1, so the output is
+  // (1/256)^(ln 0.5 / ln(1/256)) = 0.5. Sample 127 is exactly 0.5 already:
+  // g = 1 keeps that level whatever the strength.
+  for (int sample : {0, 127}) {
+    for (double strength : {1.0, 5.0, 15.0}) {
+      const cv::Mat picture(90, 160, CV_8UC3, cv::Scalar::all(sample));
+      const cv::Mat out = Defog(picture, strength);
+      ASSERT_EQ(out.type(), CV_32FC3);
+      ASSERT_EQ(out.size(), picture.size());
+      double low = 0, high = 0;
+      cv::minMaxLoc(out.reshape(1), &low, &high);
+      EXPECT_NEAR(low, 0.5, 1e-5) << sample << " at " << strength;
+      EXPECT_NEAR(high, 0.5, 1e-5) << sample << " at " << strength;
+    }
+  }
+}
+
+TEST(Defog, StrengthOneKeepsTheReflectance) {
+  // Green at 127 everywhere gives a green illumination of exactly 0.5, so g = 1
+  // and the illumination stays; at strength 1 the reflectance does too, and the
+  // output is the picture's own (sample + 1) / 256 even where blue and red vary.
+  cv::Mat picture = Noise({200, 120}, CV_8UC3, 3);
+  cv::GaussianBlur(picture, picture, cv::Size(5, 5), 2);
+  cv::Mat green(picture.size(), CV_8U, cv::Scalar(127));
+  cv::insertChannel(green, picture, 1);
+  cv::Mat channels;
+  picture.convertTo(channels, CV_32F, 1.0 / 256, 1.0 / 256);
+
+  EXPECT_LT(cv::norm(Defog(picture, 1), channels, cv::NORM_INF), 1e-5);
+  // A higher strength raises the reflectance: the detail grows.
+  EXPECT_GT(cv::norm(Defog(picture, 5), channels, cv::NORM_INF), 0.05);
+}
+
+TEST(Defog, SaturatedGreenComesBackUnchanged) {
+  cv::Mat picture = Noise({120, 80}, CV_8UC3, 5);
+  cv::Mat green(picture.size(), CV_8U, cv::Scalar(255));
+  cv::insertChannel(green, picture, 1);
+  const cv::Mat out = Defog(picture, 5);
+  ASSERT_EQ(out.type(), CV_32FC3);
+  EXPECT_EQ(Compare(DefogTo8Bit(out), picture).largest, 0);
+}
+
+TEST(Defog, FourthChannelIsIgnored) {
+  const cv::Mat bgr = MakeFoggyScene(320, 180);
+  cv::Mat bgra;
+  cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+  cv::Mat alpha = Noise(bgr.size(), CV_8U, 9);
+  cv::insertChannel(alpha, bgra, 3);
+  const cv::Mat out3 = Defog(bgr, 5), out4 = Defog(bgra, 5);
+  ASSERT_EQ(out4.type(), CV_32FC3);
+  EXPECT_EQ(cv::norm(out3, out4, cv::NORM_INF), 0.0);
+}
+
+TEST(Defog, RefusesOtherPictureTypes) {
+  for (const cv::Mat& picture : {cv::Mat(), cv::Mat(10, 10, CV_8UC1, cv::Scalar(9)),
+                                 cv::Mat(10, 10, CV_8UC2, cv::Scalar(9)),
+                                 cv::Mat(10, 10, CV_16UC3, cv::Scalar(9)),
+                                 cv::Mat(10, 10, CV_32FC3, cv::Scalar(0.5))})
+    EXPECT_TRUE(Defog(picture, 5).empty()) << picture.type();
+}
+
+// The formula computed separately, with Python's OpenCV and numpy blurring
+// each channel with GaussianBlur, on the same pictures.
+class DefogReference : public ::testing::Test {
+ protected:
+  static std::vector<cv::Mat> Reference(const cv::Mat& picture, const std::vector<int>& strengths) {
+    QTemporaryDir dir;
+    EXPECT_TRUE(dir.isValid());
+    const QString in = dir.filePath("picture.raw");
+    QFile file(in);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    const cv::Mat packed = picture.clone();
+    file.write(reinterpret_cast<const char*>(packed.data), qint64(packed.total() * packed.elemSize()));
+    file.close();
+
+    QStringList args = {TestSourceDir() + "/tests/imagetools/defog_reference.py", in,
+                        QString::number(picture.cols), QString::number(picture.rows), dir.path()};
+    for (int s : strengths) args << QString::number(s);
+    QProcess python;
+    python.start(ROAVIX_DEBIAN_PYTHON, args);
+    EXPECT_TRUE(python.waitForFinished(120000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+
+    std::vector<cv::Mat> outs;
+    for (int s : strengths) {
+      QFile result(dir.filePath(QString("defog_%1.raw").arg(s)));
+      EXPECT_TRUE(result.open(QIODevice::ReadOnly)) << s;
+      const QByteArray bytes = result.readAll();
+      cv::Mat out(picture.size(), CV_8UC3);
+      EXPECT_EQ(std::size_t(bytes.size()), out.total() * out.elemSize()) << s;
+      std::memcpy(out.data, bytes.constData(), std::min<std::size_t>(bytes.size(), out.total() * 3));
+      outs.push_back(out);
+    }
+    return outs;
+  }
+};
+
+TEST_F(DefogReference, SameEightBitOutput) {
+  const std::vector<int> strengths = {1, 5, 15};
+  // A full-width dash-camera picture, one narrower than 100 pixels (the first
+  // blur is a plain copy) and one whose wide kernels outgrow its height.
+  for (const cv::Size size : {cv::Size(1280, 720), cv::Size(64, 40), cv::Size(333, 21)}) {
+    const cv::Mat picture = MakeFoggyScene(size.width, size.height, 11);
+    const std::vector<cv::Mat> expected = Reference(picture, strengths);
+    ASSERT_EQ(expected.size(), strengths.size());
+    for (std::size_t i = 0; i < strengths.size(); ++i) {
+      const Agreement a = Compare(DefogTo8Bit(Defog(picture, strengths[i])), expected[i]);
+      EXPECT_LE(a.largest, 1) << size << " at strength " << strengths[i];
+      EXPECT_LE(a.offShare, 0.001) << size << " at strength " << strengths[i];
+    }
+  }
+}
+
+}  // namespace
