@@ -1,0 +1,41 @@
+#pragma once
+// Repair of a recording that the camera did not finish: scan the media data,
+// build an MP4 header for it and write a playable file in its place, keeping
+// the damaged file under a backup name. Used by the repair dialog and by
+// roavix-tool; progress and cancel go through RepairProgress.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recordings/repair/repair_header.h"
+#include "recordings/repair/repair_progress.h"
+#include "recordings/repair/repair_scan.h"
+#include "recordings/repair/repair_write.h"
+
+// Result value of a repair that wrote the new file.
+inline constexpr int kRepairDone = 100;
+
+// One repair's own data: the scan's lists and the header. Only the worker
+// that runs the repair touches it.
+struct RepairJob {
+  RepairScan scan;
+  std::vector<std::uint8_t> header;  // headerSpace bytes
+  std::uint32_t headerSpace = 0;
+  std::filesystem::path backup;      // set once the new file was written
+  int result = 0;                    // kRepairDone when the new file was written
+  bool cancelled = false;
+  std::string message;               // why not, naming the file
+};
+
+// Scans the recording and builds its header (progress 0-30). 1 on success;
+// 0 when nothing usable was found, the header cannot describe the data or the
+// repair was cancelled. The file is not touched.
+int BuildRepairHeader(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
+                      std::time_t now);
+
+// BuildRepairHeader, then WriteRepairedFile. job.result is kRepairDone when
+// the repaired file was written.
+void RepairRecording(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
+                     std::time_t now = std::time(nullptr));

@@ -1,0 +1,180 @@
+// The scan over synthetic recordings: which samples it lists, where it stops
+// and what it trims.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "recordings/repair/repair_scan.h"
+#include "recordings/repair/synthetic_recording.h"
+
+namespace {
+
+std::vector<RepairSample> Prefix(const std::vector<RepairSample>& all, std::size_t n) {
+  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size()))};
+}
+
+RepairScan Scan(const SyntheticRecording& rec, int expectedResult = 1) {
+  RepairScan scan;
+  RecordingProgress progress;
+  EXPECT_EQ(ScanRecordingBytes(rec.bytes.data(), rec.bytes.size(), scan, progress), expectedResult);
+  return scan;
+}
+
+TEST(RepairScan, ListsEverySampleAndTrimsTheTail) {
+  SyntheticRecording rec;
+  for (int g = 0; g < 9; ++g) rec.Group(14);
+  // Tail: the last video sample, an audio frame right behind it, another
+  // audio frame and a text sample behind that.
+  rec.Key().Audio().Audio().Text();
+  const RepairScan scan = Scan(rec);
+
+  // The last two video samples leave the tables; of the samples behind the
+  // last video sample's end, the one that starts right there stays.
+  EXPECT_EQ(scan.video, Prefix(rec.video, rec.video.size() - 2));
+  EXPECT_EQ(scan.audio, Prefix(rec.audio, rec.audio.size() - 1));
+  EXPECT_EQ(scan.text, Prefix(rec.text, rec.text.size() - 1));
+  // Key frames 1, 5 and 9 are sync samples; the 10th key frame was trimmed.
+  EXPECT_EQ(scan.sync, (std::vector<std::uint32_t>{rec.keyNumbers[0], rec.keyNumbers[4], rec.keyNumbers[8]}));
+  EXPECT_EQ(scan.templateSet, kRepairSetPlain);
+  EXPECT_EQ(scan.fileLength, rec.bytes.size());
+  EXPECT_EQ(scan.dataLength, scan.audio.back().offset + scan.audio.back().size);
+}
+
+struct StopCase {
+  const char* name;
+  void (*tail)(SyntheticRecording&);
+  std::size_t videoListed;  // before the tail trim of two
+};
+
+class RepairScanStops : public testing::TestWithParam<StopCase> {};
+
+TEST_P(RepairScanStops, RepairsWhatCameBefore) {
+  SyntheticRecording rec;
+  rec.Group(20).Group(20);  // 42 video samples
+  GetParam().tail(rec);
+  rec.Group(20);            // never reached
+  const RepairScan scan = Scan(rec);
+  EXPECT_EQ(scan.video, Prefix(rec.video, GetParam().videoListed - 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepairScanStops,
+    testing::Values(
+        StopCase{"NoDelimiterAfterVideoStart", [](SyntheticRecording& r) { r.Raw({0, 0, 0, 2, 0x0a, 0x10, 0, 0}); }, 42},
+        StopCase{"WrongPictureCounter", [](SyntheticRecording& r) { r.Key().Picture().Picture(0x30, 600, 2); }, 44},
+        // The counter byte cannot reach 256: the 128th non-key picture ends it.
+        StopCase{"KeyFrameAnd128Pictures",
+                 [](SyntheticRecording& r) {
+                   r.Key();
+                   for (int i = 0; i < 128; ++i) r.Picture();
+                 },
+                 42 + 1 + 127},
+        StopCase{"JunkBetweenSamples", [](SyntheticRecording& r) { r.Raw({0x11, 0x22}).Key(); }, 42},
+        StopCase{"AudioWithoutEnd",
+                 [](SyntheticRecording& r) {
+                   r.Raw({0x21, 0x1a});
+                   r.bytes.insert(r.bytes.end(), 1200, SyntheticRecording::kPayload);
+                 },
+                 42}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RepairScan, SampleRunningPastTheEndIsNotListed) {
+  SyntheticRecording rec;
+  rec.Group(20).Group(20).Key();
+  rec.bytes.resize(rec.bytes.size() - 1);
+  const RepairScan scan = Scan(rec);
+  EXPECT_EQ(scan.video, Prefix(rec.video, 42 - 2));
+  EXPECT_LE(scan.dataLength, rec.bytes.size());
+}
+
+TEST(RepairScan, PictureThatMayUseBPicturesChoosesTheOtherHeaderSet) {
+  SyntheticRecording rec;
+  rec.Key().Picture(0x50);
+  for (int i = 0; i < 12; ++i) rec.Picture();
+  EXPECT_EQ(Scan(rec).templateSet, kRepairSetB);
+}
+
+TEST(RepairScan, RecordingWithoutAudio) {
+  SyntheticRecording rec;
+  rec.Group(20, false).Group(20, false);
+  const RepairScan scan = Scan(rec);
+  EXPECT_TRUE(scan.audio.empty());
+  EXPECT_EQ(scan.video.size(), 40u);
+  EXPECT_EQ(scan.text.size(), 2u);
+}
+
+TEST(RepairScan, AudioFrameSplitAtAFalseFrameStartIsJoined) {
+  SyntheticRecording rec;
+  rec.Key().Audio(200).Audio(200).Audio(320).Audio(320).Picture();
+  const RepairScan scan = Scan(rec);
+  ASSERT_EQ(scan.audio.size(), 3u);
+  EXPECT_EQ(scan.audio[0], (RepairSample{rec.audio[0].offset, 400}));
+  EXPECT_EQ(scan.audio[1], rec.audio[2]);
+  EXPECT_EQ(scan.audio[2], rec.audio[3]);
+}
+
+TEST(RepairScan, AudioFrameAtTheEndOfTheFile) {
+  SyntheticRecording rec;
+  rec.Key();
+  for (int i = 0; i < 4; ++i) rec.Picture();
+  rec.Audio(300);
+  const RepairScan scan = Scan(rec);
+  ASSERT_EQ(scan.audio.size(), 1u);
+  EXPECT_EQ(scan.audio[0], rec.audio[0]);
+  EXPECT_EQ(scan.dataLength, rec.bytes.size());
+}
+
+TEST(RepairScan, NothingRecognisable) {
+  SyntheticRecording rec;
+  rec.bytes.assign(5000, 0x42);
+  Scan(rec, 0);
+  RepairScan scan;
+  RecordingProgress progress;
+  EXPECT_EQ(ScanRecording("/nonexistent/0101123000012.mp4", scan, progress), 0);
+}
+
+TEST(RepairScan, ListLimitsKeepScanning) {
+  SyntheticRecording rec;
+  for (int g = 0; g < 5200; ++g) {
+    rec.Key(10).Picture(0x30, 4).Picture(0x30, 4);
+    rec.Audio(260).Audio(260).Audio(260).Audio(260).Audio(260);
+    if (g % 3 == 0) rec.Text("$GPRMC,1");
+  }
+  const RepairScan scan = Scan(rec);
+  EXPECT_EQ(scan.video.size(), kRepairVideoLimit - 2);
+  EXPECT_EQ(scan.sync.size(), kRepairSyncLimit);
+  EXPECT_EQ(scan.audio, Prefix(rec.audio, kRepairAudioLimit));
+  EXPECT_EQ(scan.text, Prefix(rec.text, kRepairTextLimit));
+}
+
+// Larger than the scan window: samples cross the window's 10 MiB steps, and
+// the progress of the scan stays within 0-30.
+TEST(RepairScan, FileLargerThanTheWindow) {
+  SyntheticRecording rec;
+  while (rec.bytes.size() < 23 * 1024 * 1024) {
+    rec.Key(150000);
+    for (int i = 0; i < 14; ++i) {
+      rec.Picture(0x30, 40000 + 777 * i);
+      rec.Audio(300 + i);
+    }
+    rec.Text();
+  }
+  QTemporaryDir dir;
+  const std::filesystem::path path = dir.filePath("0101123000012.mp4").toStdString();
+  rec.WriteTo(path);
+  RepairScan scan;
+  RecordingProgress progress;
+  ASSERT_EQ(ScanRecording(path, scan, progress), 1);
+  EXPECT_EQ(scan.video, Prefix(rec.video, rec.video.size() - 2));
+  EXPECT_EQ(scan.audio.size(), rec.audio.size());
+  EXPECT_EQ(scan.text, Prefix(rec.text, rec.text.size() - 1));  // the last one follows the last picture
+  ASSERT_FALSE(progress.seen.empty());
+  EXPECT_GT(progress.seen.back(), 0);
+  EXPECT_LE(progress.seen.back(), 30);
+
+  RecordingProgress cancelled;
+  cancelled.cancel = true;
+  EXPECT_EQ(ScanRecording(path, scan, cancelled), 0);
+}
+
+}  // namespace
