@@ -1,0 +1,33 @@
+#pragma once
+// Real H.264 and AAC encodes made by the ffmpeg program, read back packet by
+// packet.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+struct EncodeOptions {
+  double seconds = 5;
+  bool bPictures = false;
+  int videoBitrate = 20'000'000;  // bit/s; 10 MiB needs about 4.5 s at this rate
+  int hueShift = 0;               // varies the picture between recordings
+};
+
+struct EncodedPacket {
+  QByteArray data;  // video: 4-byte length-prefixed NAL units; audio: one raw AAC frame
+  long long pts = 0, dts = 0;  // in the stream's time base
+  bool key = false;
+};
+
+struct EncodedMedia {
+  QByteArray sps, pps;      // the encoder's parameter sets (NAL units)
+  QByteArray audioConfig;   // AAC AudioSpecificConfig
+  std::vector<EncodedPacket> video, audio;  // in decode order
+  double videoTimeBase = 0, audioTimeBase = 0;  // seconds per tick
+};
+
+// The encoded file for these options: made with ffmpeg into cacheDir unless
+// it is there already. Empty with a message on failure.
+QString EncodeToCache(const EncodeOptions& options, const QString& cacheDir, QString* error);
+
+// Reads the packets of an encode made by EncodeToCache.
+bool ReadEncoded(const QString& path, EncodedMedia* media, QString* error);

@@ -1,0 +1,219 @@
+// camera_writer: makes recordings in the dash camera's own formats from real
+// H.264/AAC encodes (ffmpeg, libx264, aac): finished MP4 recordings, AVI
+// recordings with their GPS sidecar, and unfinished recordings (the media
+// data without a header, as a power cut leaves it).
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "camera_layout.h"
+#include "encoder.h"
+#include "gps_drive.h"
+#include "mp4_writer.h"
+
+namespace {
+
+constexpr qint64 kProbeMinimumSize = 10 * 1024 * 1024;
+// Seconds from 1904 (MP4 times) to 1970.
+constexpr qint64 kMp4Epoch = 2082844800;
+
+int Fail(const QString& message) {
+  std::fprintf(stderr, "camera_writer: %s\n", message.toLocal8Bit().constData());
+  return 1;
+}
+
+// "0-2,7,10-12" -> {0,1,2,7,10,11,12}; false on a malformed list.
+bool ParseRanges(const QString& text, std::set<int>* out) {
+  if (text.isEmpty()) return true;
+  for (const QString& part : text.split(',')) {
+    const QStringList ends = part.split('-');
+    bool ok1 = false, ok2 = false;
+    const int a = ends.value(0).toInt(&ok1);
+    const int b = ends.size() == 2 ? ends[1].toInt(&ok2) : (ok2 = true, a);
+    if (!ok1 || !ok2 || ends.size() > 2 || a < 0 || b < a || b - a > 100000) return false;
+    for (int i = a; i <= b; ++i) out->insert(i);
+  }
+  return true;
+}
+
+bool WriteFile(const QString& path, const QByteArray& head, const QByteArray& body, QString* error) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(head) != head.size() || f.write(body) != body.size() ||
+      !f.commit()) {
+    *error = "cannot write " + path + ": " + f.errorString();
+    return false;
+  }
+  return true;
+}
+
+// The sidecar of an AVI recording: "KESP", one byte, then one record per
+// second: a length byte and the sentence.
+QByteArray Sidecar(const std::vector<QByteArray>& sentences) {
+  QByteArray out = "KESP";
+  out.append(char(0));
+  for (const QByteArray& s : sentences) {
+    out.append(char(s.size()));
+    out += s;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("camera_writer");
+  QCommandLineParser cli;
+  cli.setApplicationDescription(
+      "Writes a dash-camera recording made of real H.264 1920x1080 (30000/1001 fps) and AAC-LC 48 kHz\n"
+      "stereo encodes, with one $GPRMC sentence per second along a synthetic drive.\n"
+      "OUT ending in .mp4: a finished MP4 recording (ftyp, moov with the camera's udta, mdat).\n"
+      "OUT ending in .avi: an AVI recording plus its GPS sidecar (OUT with its last three\n"
+      "characters replaced by DAT).\n"
+      "Encodes are kept in the cache folder and reused by later runs with the same\n"
+      "seconds, B-picture, bit-rate and hue options.");
+  cli.addHelpOption();
+  cli.addPositionalArgument("OUT", "the recording to write (.mp4 or .avi)");
+  const QCommandLineOption seconds("seconds", "length in seconds (default 5; 10 MiB needs about 4.5 s at 20 Mbit/s)", "S", "5");
+  const QCommandLineOption noAudio("no-audio", "leave out the audio track");
+  const QCommandLineOption bPictures("b-pictures", "code two B pictures between reference pictures");
+  const QCommandLineOption bitrate("bitrate", "video bit rate in bit/s (default 20000000)", "BPS", "20000000");
+  const QCommandLineOption hue("hue", "hue shift of the picture in degrees (varies recordings)", "DEG", "0");
+  const QCommandLineOption start("start", "UTC date and time of the first second (default 2014-01-01T12:30:00)",
+                                 "yyyy-MM-ddTHH:mm:ss", "2014-01-01T12:30:00");
+  const QCommandLineOption offset("drive-offset", "seconds the drive had run before this recording (default 0)", "S", "0");
+  const QCommandLineOption origin("origin", "signed start position of the drive (default 48.1173,11.51666)",
+                                  "LAT,LON", "48.1173,11.51666");
+  const QCommandLineOption voids("void", "seconds without a fix ('V' sentences), e.g. 0-2,10", "LIST");
+  const QCommandLineOption badSums("bad-checksum", "seconds whose sentence has a wrong checksum, e.g. 4,6-7", "LIST");
+  const QCommandLineOption samples("gps-samples", "number of GPS text samples or sidecar records (default: one per second)", "N");
+  const QCommandLineOption unfinished("unfinished", "MP4 only: also write the media data without a header, as an unfinished recording, to FILE", "FILE");
+  const QCommandLineOption vork("vork", "camera identification text of the VORK box (default PELVAR_0.00)", "TEXT", "PELVAR_0.00");
+  const QCommandLineOption cache("cache", "folder for reusable encodes (default $TMPDIR/roavix-camera-writer)", "DIR");
+  cli.addOptions({seconds, noAudio, bPictures, bitrate, hue, start, offset, origin, voids, badSums, samples,
+                  unfinished, vork, cache});
+  cli.process(app);
+
+  if (cli.positionalArguments().size() != 1) return Fail("give exactly one OUT file (see --help)");
+  const QString out = cli.positionalArguments().first();
+  const bool avi = out.endsWith(".avi", Qt::CaseInsensitive);
+  if (!avi && !out.endsWith(".mp4", Qt::CaseInsensitive)) return Fail("OUT must end in .mp4 or .avi");
+  if (avi && cli.isSet(unfinished)) return Fail("--unfinished is for MP4 recordings");
+
+  EncodeOptions enc;
+  bool ok = true;
+  enc.seconds = cli.value(seconds).toDouble(&ok);
+  if (!ok || enc.seconds < 1 || enc.seconds > 600) return Fail("--seconds must be 1 to 600");
+  enc.bPictures = cli.isSet(bPictures);
+  enc.videoBitrate = cli.value(bitrate).toInt(&ok);
+  if (!ok || enc.videoBitrate < 100000) return Fail("--bitrate is too small");
+  enc.hueShift = cli.value(hue).toInt(&ok);
+  if (!ok) return Fail("--hue must be a number");
+
+  DriveOptions drive;
+  drive.start = QDateTime::fromString(cli.value(start), Qt::ISODate);
+  drive.start.setTimeZone(QTimeZone::utc());
+  if (!drive.start.isValid()) return Fail("--start must read yyyy-MM-ddTHH:mm:ss");
+  drive.driveOffset = cli.value(offset).toInt(&ok);
+  if (!ok || drive.driveOffset < 0) return Fail("--drive-offset must be a number of seconds");
+  const QStringList ll = cli.value(origin).split(',');
+  bool okLat = false, okLon = false;
+  drive.originLat = ll.value(0).toDouble(&okLat);
+  drive.originLon = ll.value(1).toDouble(&okLon);
+  if (ll.size() != 2 || !okLat || !okLon || std::abs(drive.originLat) > 80 || std::abs(drive.originLon) > 179)
+    return Fail("--origin must be LAT,LON within +-80 and +-179 degrees");
+  std::set<int> voidSeconds, badSeconds;
+  if (!ParseRanges(cli.value(voids), &voidSeconds)) return Fail("--void must be a list such as 0-2,10");
+  if (!ParseRanges(cli.value(badSums), &badSeconds)) return Fail("--bad-checksum must be a list such as 4,6-7");
+  int gpsCount = int(std::ceil(enc.seconds));
+  if (cli.isSet(samples)) {
+    gpsCount = cli.value(samples).toInt(&ok);
+    if (!ok || gpsCount < 0 || gpsCount > 100000) return Fail("--gps-samples must be 0 to 100000");
+  }
+  const QString cacheDir = cli.isSet(cache) ? cli.value(cache) : QDir::temp().filePath("roavix-camera-writer");
+
+  QString error;
+  const QString encoded = EncodeToCache(enc, cacheDir, &error);
+  if (encoded.isEmpty()) return Fail(error);
+
+  std::vector<QByteArray> sentences;
+  for (int k = 0; k < gpsCount; ++k)
+    sentences.push_back(RmcSentence(drive, k, voidSeconds.count(k) > 0, badSeconds.count(k) > 0));
+
+  if (avi) {
+    const QString tmp = out + ".part.avi";
+    QStringList args = {"-v", "error", "-nostdin", "-y", "-i", encoded, "-map", "0:v"};
+    if (!cli.isSet(noAudio)) args << "-map" << "0:a";
+    args << "-c" << "copy" << "-bsf:v" << "h264_mp4toannexb" << "-f" << "avi" << tmp;
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg", args);
+    if (!ffmpeg.waitForStarted() || !ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
+      QFile::remove(tmp);
+      return Fail("ffmpeg could not write the AVI file");
+    }
+    QFile::remove(out);
+    if (!QFile::rename(tmp, out)) return Fail("cannot write " + out);
+    const QString sidecar = out.left(out.size() - 3) + "DAT";
+    if (!WriteFile(sidecar, Sidecar(sentences), {}, &error)) return Fail(error);
+    if (QFileInfo(out).size() < kProbeMinimumSize)
+      std::fprintf(stderr, "camera_writer: warning: %s is below 10 MiB\n", qPrintable(out));
+    return 0;
+  }
+
+  EncodedMedia media;
+  if (!ReadEncoded(encoded, &media, &error)) return Fail(error);
+  std::vector<QByteArray> video;
+  if (!MakeVideoSamples(media, enc.bPictures, &video, &error)) return Fail(error);
+  std::vector<QByteArray> audio;
+  if (!cli.isSet(noAudio))
+    for (const EncodedPacket& p : media.audio) audio.push_back(p.data);
+  std::vector<QByteArray> text;
+  for (const QByteArray& s : sentences) {
+    QByteArray t;
+    t.append(char(s.size() >> 8)).append(char(s.size()));
+    text.push_back(t + s);
+  }
+
+  CameraLayout layout;
+  if (!LayOut(video, audio, text, &layout, &error)) return Fail(error);
+  // Composition offsets from the encoder's timestamps, in whole frames.
+  const double frameSeconds = 1001.0 / 30000.0;
+  long long firstPts = media.video.front().pts;
+  for (const auto& p : media.video) firstPts = std::min(firstPts, p.pts);
+  int shift = 0;
+  std::vector<int> shown;
+  for (std::size_t i = 0; i < media.video.size(); ++i) {
+    const int frame = int(std::llround((media.video[i].pts - firstPts) * media.videoTimeBase / frameSeconds));
+    shown.push_back(frame);
+    shift = std::max(shift, int(i) - frame);
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    layout.videoCtsFrames.push_back(shown[i] - int(i) + shift);
+    layout.videoKey.push_back(uchar(video[i][5]) == 0x10);
+  }
+  layout.ctsShiftFrames = shift;
+
+  Mp4Options mp4;
+  mp4.vork = cli.value(vork);
+  mp4.creationTime = std::uint32_t(drive.start.toSecsSinceEpoch() + kMp4Epoch);
+  mp4.sps = media.sps;
+  mp4.pps = media.pps;
+  mp4.audioConfig = media.audioConfig;
+  mp4.bPictures = enc.bPictures;
+  const QByteArray header = BuildMp4Header(layout, mp4);
+  if (!WriteFile(out, header, layout.data, &error)) return Fail(error);
+  if (cli.isSet(unfinished) && !WriteFile(cli.value(unfinished), {}, layout.data, &error)) return Fail(error);
+  if (layout.data.size() < kProbeMinimumSize)
+    std::fprintf(stderr, "camera_writer: warning: the media data of %s is below 10 MiB\n", qPrintable(out));
+  return 0;
+}
