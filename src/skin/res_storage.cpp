@@ -1,21 +1,134 @@
 #include "skin/res_storage.h"
 
-class ResArchive {};
+#include <tinyxml2.h>
 
-ResStorage::ResStorage() {}
-ResStorage::ResStorage(const QString& archivePath, const QString&) : archiveFile(archivePath) {}
-ResStorage::~ResStorage() = default;
-bool ResStorage::Load(const LoadingText&) { return false; }
-std::optional<QByteArray> ResStorage::ReadMember(const QString&) const { return std::nullopt; }
-QImage ResStorage::LoadBitmap(const QByteArray&) const { return {}; }
-std::optional<SkinImageSet> ResStorage::GetImages(std::int32_t) const { return std::nullopt; }
-SkinRect& ResStorage::GetRect(SkinRect& out, std::int32_t, int, int) const { return out = SkinRect{}; }
-SkinRect ResStorage::GetRect(std::int32_t id, int x0, int y0) const {
-  SkinRect r;
-  return GetRect(r, id, x0, y0);
+#include "platform/program_files.h"
+#include "skin/archive_key.h"
+#include "skin/bitmap_member.h"
+#include "skin/local_strings.h"
+#include "skin/res_archive.h"
+
+namespace {
+
+constexpr int kSkinFolderLimit = 255;  // UTF-16 units, as the configuration allows
+constexpr int kImageNameLimit = 255;
+constexpr int kProgressLabelString = 169;
+const char* const kConfigMember = "cfg\\cfg.xml";
+
+QString ArchiveFileName() { return QStringLiteral("ResStorage.res"); }
+
+// The search orders of the two lookups.
+constexpr SkinKind kImageOrder[] = {SkinKind::Button, SkinKind::Static, SkinKind::Slider,
+                                    SkinKind::List,   SkinKind::Dummy,  SkinKind::Combobox};
+constexpr SkinKind kRectOrder[] = {SkinKind::Button, SkinKind::Slider, SkinKind::Static,
+                                   SkinKind::List,   SkinKind::Dummy,  SkinKind::Combobox};
+
+}  // namespace
+
+ResStorage::ResStorage()
+    : ResStorage(BesideProgram(ArchiveFileName()), BesideProgram(ArchiveKeyFileName())) {}
+
+ResStorage::ResStorage(const QString& archivePath, const QString& keyPath)
+    : archiveFile(archivePath) {
+  if (const auto block = ReadArchiveKeyFile(keyPath)) archivePassword = DeriveArchivePassword(*block);
 }
-bool ResStorage::IsOpen() const { return false; }
-void ResStorage::SetArchiveFile(const QString& path) { archiveFile = path; }
+
+ResStorage::~ResStorage() {
+  archivePassword.fill('\0');
+  archive.reset();
+  for (auto& table : tables) table.clear();
+}
+
+bool ResStorage::IsOpen() const { return archive != nullptr; }
+
+void ResStorage::SetArchiveFile(const QString& path) {
+  if (!archive) archiveFile = path;
+}
+
 const std::map<std::int32_t, SkinItem>& ResStorage::Items(SkinKind kind) const {
   return tables[static_cast<int>(kind)];
+}
+
+bool ResStorage::Load(const LoadingText& showLoadingText) {
+  auto send = [&showLoadingText](const QString& text) {
+    if (showLoadingText) showLoadingText(text);
+  };
+  bool openedNow = false;
+  if (!archive) {
+    archive = ResArchive::Open(archiveFile);
+    openedNow = archive != nullptr;
+  }
+  if (archive) archive->SetPassword(archivePassword);
+  // Already open (a second call) or not openable: nothing changes.
+  if (!openedNow) return false;
+  archivePath = archiveFile;
+
+  send(QStringLiteral("Loading the configuration file..."));
+  const auto config = ReadMember(QString::fromLatin1(kConfigMember));
+  if (!config) return false;
+  {
+    tinyxml2::XMLDocument document;
+    document.Parse(config->constData(), static_cast<size_t>(config->size()));
+    if (const tinyxml2::XMLElement* cfg = document.FirstChildElement("cfg")) {
+      uiLanguage = UserUiLanguage();
+      const tinyxml2::XMLElement* skin0 = cfg->FirstChildElement("skin0");
+      const char* folder = skin0 ? skin0->GetText() : nullptr;
+      const QString text = folder ? QString::fromLocal8Bit(folder) : QString();
+      // The skin folder must be named, within its field.
+      if (text.isEmpty() || text.size() > kSkinFolderLimit) return false;
+      skinFolder = text;
+    }
+  }
+
+  const QString progressLabel = LoadLocalString(kProgressLabelString, uiLanguage);
+  const auto description = ReadMember(skinFolder + QStringLiteral("\\skin.xml"));
+  if (!description) return false;
+  ReadSkinDescription(*description, progressLabel, showLoadingText);
+  send(QStringLiteral("%1 100%").arg(progressLabel));
+  return true;
+}
+
+std::optional<QByteArray> ResStorage::ReadMember(const QString& memberPath) const {
+  if (!archive) return std::nullopt;
+  const auto index = archive->Find(memberPath);
+  if (!index) return std::nullopt;
+  return archive->Extract(*index);
+}
+
+QImage ResStorage::LoadBitmap(const QByteArray& imageName) const {
+  if (!archive) return {};
+  const QString name = QString::fromLocal8Bit(imageName).left(kImageNameLimit);
+  const auto member = ReadMember(QStringLiteral("%1\\%2").arg(skinFolder, name));
+  if (!member) return {};
+  return DecodeBitmapMember(*member);
+}
+
+const SkinItem* ResStorage::Find(std::int32_t id, const SkinKind* order, int count) const {
+  for (int i = 0; i < count; ++i) {
+    const auto& table = tables[static_cast<int>(order[i])];
+    const auto it = table.find(id);
+    if (it != table.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+std::optional<SkinImageSet> ResStorage::GetImages(std::int32_t id) const {
+  if (const SkinItem* item = Find(id, kImageOrder, std::size(kImageOrder))) return item->images;
+  return std::nullopt;
+}
+
+SkinRect& ResStorage::GetRect(SkinRect& out, std::int32_t id, int x0, int y0) const {
+  out = SkinRect{};
+  if (const SkinItem* item = Find(id, kRectOrder, std::size(kRectOrder))) {
+    out.left = item->x - x0;
+    out.top = item->y - y0;
+    out.right = item->x + item->width - x0;
+    out.bottom = item->y + item->height - y0;
+  }
+  return out;
+}
+
+SkinRect ResStorage::GetRect(std::int32_t id, int x0, int y0) const {
+  SkinRect rect;
+  return GetRect(rect, id, x0, y0);
 }

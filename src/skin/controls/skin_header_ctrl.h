@@ -1,0 +1,25 @@
+#pragma once
+// The skinned column header of the recording list: drawn from the list
+// item's three header images; columns keep the widths and order the panel
+// gives them; presses are reported to the main view.
+#include <QHeaderView>
+#include <QImage>
+
+class CSkinHeaderCtrl : public QHeaderView {
+  Q_OBJECT
+ public:
+  explicit CSkinHeaderCtrl(QWidget* parent = nullptr);
+  ~CSkinHeaderCtrl() override;
+
+  void SetImages(const QImage& start, const QImage& span, const QImage& end);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QImage start, span, end;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// The resource archive's ZIP reader over libzip: read-only, one password for
+// every member, members found by name without regard to case and with "/" and
+// "\" alike, extracted whole (decrypted and inflated) into memory.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+struct zip;
+
+class ResArchive {
+ public:
+  // Members larger than this are refused rather than allocated.
+  static constexpr std::uint64_t kMemberLimit = 64ull * 1024 * 1024;
+
+  // Null when the file is missing or not a ZIP archive.
+  static std::unique_ptr<ResArchive> Open(const QString& path);
+  ~ResArchive();
+  ResArchive(const ResArchive&) = delete;
+  ResArchive& operator=(const ResArchive&) = delete;
+
+  // The password of the traditional ZIP encryption (bytes as given).
+  void SetPassword(const QByteArray& password);
+
+  // The index of the member, or nothing.
+  std::optional<std::uint64_t> Find(const QString& name) const;
+  std::optional<std::uint64_t> UncompressedSize(std::uint64_t index) const;
+  // The member's content; nothing when it cannot be decrypted, inflated or
+  // its checksum does not match.
+  std::optional<QByteArray> Extract(std::uint64_t index) const;
+
+  // The lookup form of a member name: "/" for both separators, case-folded.
+  static QString NormalName(const QString& name);
+
+ private:
+  explicit ResArchive(zip* handle);
+  zip* handle;
+  QHash<QString, std::uint64_t> index;  // normal name -> first member of that name
+};
