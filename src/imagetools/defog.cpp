@@ -11,14 +11,20 @@ namespace {
 // reflectance never divides by zero.
 constexpr double kSampleScale = 0.00390625;
 
+// Bands of rows for the worker threads: a few per thread.
+int Bands(int rows) { return std::max(1, std::min(rows, cv::getNumThreads() * 2)); }
+
 // The channels as floats: blue, green, red of the picture.
 cv::Mat ChannelsOf(const cv::Mat& picture) {
-  cv::Mat bgr = picture;
-  if (picture.channels() == 4) cv::cvtColor(picture, bgr, cv::COLOR_BGRA2BGR);
-  cv::Mat channels;
-  bgr.convertTo(channels, CV_32F);
-  channels += cv::Scalar::all(1.0);
-  channels *= kSampleScale;
+  cv::Mat channels(picture.size(), CV_32FC3);
+  cv::parallel_for_(cv::Range(0, picture.rows), [&](const cv::Range& range) {
+    cv::Mat bgr = picture.rowRange(range);
+    if (picture.channels() == 4) cv::cvtColor(picture.rowRange(range), bgr, cv::COLOR_BGRA2BGR);
+    cv::Mat c = channels.rowRange(range);
+    bgr.convertTo(c, CV_32F);
+    c += cv::Scalar::all(1.0);
+    c *= kSampleScale;
+  }, Bands(picture.rows));
   return channels;
 }
 
@@ -77,8 +83,7 @@ cv::Mat Defog(const cv::Mat& picture, double strength) {
     cv::Mat o = out.rowRange(range);
     cv::multiply(level, reflectance, o);
   };
-  cv::parallel_for_(cv::Range(0, picture.rows), band,
-                    std::max(1, std::min(picture.rows, cv::getNumThreads() * 2)));
+  cv::parallel_for_(cv::Range(0, picture.rows), band, Bands(picture.rows));
   return out;
 }
 

@@ -8,10 +8,11 @@
 // The blurs are separable and symmetric: each output sample is the centre
 // weight times the centre sample plus, for every distance k, weight k times
 // the sum of the two samples at distance k. Summing the pair before weighting
-// halves the multiplications of the straightforward form. Each row is blurred
-// vertically (across rows), then horizontally, for all three kernels and all
-// three interleaved channels at once; rows are independent, so bands of rows go
-// to the library's worker threads.
+// halves the multiplications of the straightforward form. All three
+// interleaved channels are blurred together, first along the rows (each row on
+// its own), then across them in tiles small enough that the rows a tile reads
+// stay in the second-level cache. Bands of rows, and then tiles, go to the
+// library's worker threads.
 //
 // The inner loops are plain element loops that the compiler vectorizes; on
 // x86-64 they are also built for AVX2 + FMA and picked at load time.
@@ -23,9 +24,10 @@
 
 namespace {
 
-// Elements per inner-loop chunk: the chunk of the output row stays in the
-// first-level cache while the kernel's rows stream past it.
-constexpr int kChunk = 1024;
+// A tile of the pass across rows: 256 floats wide and 32 rows high. With the
+// widest kernel (193 rows at 1280 pixels) it reads about 225 KiB.
+constexpr int kTileWidth = 256;
+constexpr int kTileRows = 32;
 
 struct Kernel {
   int radius = 0;
@@ -41,42 +43,40 @@ Kernel MakeKernel(int radius) {
   return kernel;
 }
 
-// out[i] = w[0] * centre[i] + sum over k of w[k] * (up[k][i] + down[k][i]).
-ROAVIX_VECTOR_CLONES
-void VerticalSum(float* __restrict out, const float* __restrict centre, const float* const* up,
-                 const float* const* down,
-                 const float* w, int radius, int n) {
-  for (int x0 = 0; x0 < n; x0 += kChunk) {
-    const int len = std::min(kChunk, n - x0);
-    float* o = out + x0;
-    const float* c = centre + x0;
-    const float w0 = w[0];
-    for (int i = 0; i < len; ++i) o[i] = w0 * c[i];
-    for (int k = 1; k <= radius; ++k) {
-      const float* __restrict a = up[k] + x0;
-      const float* __restrict b = down[k] + x0;
-      const float wk = w[k];
-      for (int i = 0; i < len; ++i) o[i] += wk * (a[i] + b[i]);
-    }
-  }
-}
+// Eight floats; Load8 and Store8 take any float address, aligned or not.
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef float UnalignedFloats8 __attribute__((vector_size(32), aligned(4), may_alias));
+#define Load8(p) (*reinterpret_cast<const UnalignedFloats8*>(p))
+#define Store8(p, v) (*reinterpret_cast<UnalignedFloats8*>(p) = (v))
 
-// out[i] = w[0] * p[i] + sum over k of w[k] * (p[i - k*step] + p[i + k*step]);
-// p has radius * step valid elements before and after its n.
+// out[i] = w[0] * centre[i] + sum over k of w[k] * (lo[k][i] + hi[k][i]), for
+// i < n. Blocks of 32 outputs keep their sums in registers over all the taps.
 ROAVIX_VECTOR_CLONES
-void HorizontalSum(float* __restrict out, const float* __restrict p, const float* w, int radius, int step, int n) {
-  for (int x0 = 0; x0 < n; x0 += kChunk) {
-    const int len = std::min(kChunk, n - x0);
-    float* o = out + x0;
-    const float* c = p + x0;
-    const float w0 = w[0];
-    for (int i = 0; i < len; ++i) o[i] = w0 * c[i];
+void SymmetricSum(float* __restrict out, const float* __restrict centre, const float* const* lo,
+                  const float* const* hi, const float* w, int radius, int n) {
+  const float w0 = w[0];
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    Floats8 s0 = w0 * Load8(centre + i), s1 = w0 * Load8(centre + i + 8);
+    Floats8 s2 = w0 * Load8(centre + i + 16), s3 = w0 * Load8(centre + i + 24);
     for (int k = 1; k <= radius; ++k) {
-      const float* a = c - k * step;
-      const float* b = c + k * step;
+      const float* a = lo[k] + i;
+      const float* b = hi[k] + i;
       const float wk = w[k];
-      for (int i = 0; i < len; ++i) o[i] += wk * (a[i] + b[i]);
+      s0 += wk * (Load8(a) + Load8(b));
+      s1 += wk * (Load8(a + 8) + Load8(b + 8));
+      s2 += wk * (Load8(a + 16) + Load8(b + 16));
+      s3 += wk * (Load8(a + 24) + Load8(b + 24));
     }
+    Store8(out + i, s0);
+    Store8(out + i + 8, s1);
+    Store8(out + i + 16, s2);
+    Store8(out + i + 24, s3);
+  }
+  for (; i < n; ++i) {
+    float sum = w0 * centre[i];
+    for (int k = 1; k <= radius; ++k) sum += w[k] * (lo[k][i] + hi[k][i]);
+    out[i] = sum;
   }
 }
 
@@ -94,40 +94,65 @@ cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
   const std::array<Kernel, 3> kernels = {MakeKernel(radii.r1), MakeKernel(radii.r2),
                                          MakeKernel(radii.r3)};
   const int widest = std::max({radii.r1, radii.r2, radii.r3});
-  cv::Mat illumination(channels.size(), CV_32FC3);
+  const int threads = std::max(1, cv::getNumThreads());
 
-  auto band = [&](const cv::Range& range) {
-    std::vector<const float*> up(widest + 1), down(widest + 1);
-    // One vertically blurred row with room for the horizontal border.
+  // Along the rows, one picture per kernel.
+  std::array<cv::Mat, 3> alongRows;
+  for (cv::Mat& m : alongRows) m.create(channels.size(), CV_32FC3);
+  cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
     std::vector<float> padded((cols + 2 * widest) * cn);
-    std::vector<float> blurred(n), sum(n);
+    std::vector<const float*> left(widest + 1), right(widest + 1);
     for (int y = range.start; y < range.end; ++y) {
+      const float* source = channels.ptr<float>(y);
       for (std::size_t b = 0; b < kernels.size(); ++b) {
-        const Kernel& kernel = kernels[b];
-        const int r = kernel.radius;
-        for (int k = 1; k <= r; ++k) {
-          up[k] = channels.ptr<float>(cv::borderInterpolate(y - k, rows, cv::BORDER_REFLECT_101));
-          down[k] = channels.ptr<float>(cv::borderInterpolate(y + k, rows, cv::BORDER_REFLECT_101));
-        }
+        const int r = kernels[b].radius;
         float* row = padded.data() + r * cn;
-        VerticalSum(row, channels.ptr<float>(y), up.data(), down.data(), kernel.weights.data(), r, n);
+        std::copy(source, source + n, row);
         for (int x = 1; x <= r; ++x) {
           const int left = cv::borderInterpolate(-x, cols, cv::BORDER_REFLECT_101);
           const int right = cv::borderInterpolate(cols - 1 + x, cols, cv::BORDER_REFLECT_101);
           for (int c = 0; c < cn; ++c) {
-            row[-x * cn + c] = row[left * cn + c];
-            row[(cols - 1 + x) * cn + c] = row[right * cn + c];
+            row[-x * cn + c] = source[left * cn + c];
+            row[(cols - 1 + x) * cn + c] = source[right * cn + c];
           }
         }
-        HorizontalSum(b == 0 ? sum.data() : blurred.data(), row, kernel.weights.data(), r, cn, n);
-        if (b != 0) AddInto(sum.data(), blurred.data(), n);
+        for (int k = 1; k <= r; ++k) {
+          left[k] = row - k * cn;
+          right[k] = row + k * cn;
+        }
+        SymmetricSum(alongRows[b].ptr<float>(y), row, left.data(), right.data(),
+                     kernels[b].weights.data(), r, n);
       }
-      float* out = illumination.ptr<float>(y);
-      for (int i = 0; i < n; ++i) out[i] = sum[i] / 3.0f;
     }
-  };
-  // Bands of a few rows: enough of them to balance the threads, few enough
-  // that the row buffers are made rarely.
-  cv::parallel_for_(cv::Range(0, rows), band, std::max(1, std::min(rows, cv::getNumThreads() * 4)));
+  }, std::max(1, std::min(rows, threads * 4)));
+
+  // Across the rows, tile by tile; the three results are summed and averaged.
+  cv::Mat illumination(channels.size(), CV_32FC3);
+  const int strips = (n + kTileWidth - 1) / kTileWidth;
+  const int bands = (rows + kTileRows - 1) / kTileRows;
+  cv::parallel_for_(cv::Range(0, strips * bands), [&](const cv::Range& range) {
+    std::vector<const float*> up(widest + 1), down(widest + 1);
+    std::vector<float> blurred(kTileWidth);
+    for (int t = range.start; t < range.end; ++t) {
+      const int x0 = (t % strips) * kTileWidth, len = std::min(kTileWidth, n - x0);
+      const int y0 = (t / strips) * kTileRows, y1 = std::min(rows, y0 + kTileRows);
+      for (std::size_t b = 0; b < kernels.size(); ++b) {
+        const cv::Mat& source = alongRows[b];
+        const int r = kernels[b].radius;
+        for (int y = y0; y < y1; ++y) {
+          for (int k = 1; k <= r; ++k) {
+            up[k] = source.ptr<float>(cv::borderInterpolate(y - k, rows, cv::BORDER_REFLECT_101)) + x0;
+            down[k] = source.ptr<float>(cv::borderInterpolate(y + k, rows, cv::BORDER_REFLECT_101)) + x0;
+          }
+          float* out = illumination.ptr<float>(y) + x0;
+          SymmetricSum(b == 0 ? out : blurred.data(), source.ptr<float>(y) + x0, up.data(), down.data(),
+                      kernels[b].weights.data(), r, len);
+          if (b != 0) AddInto(out, blurred.data(), len);
+          if (b + 1 == kernels.size())
+            for (int i = 0; i < len; ++i) out[i] /= 3.0f;
+        }
+      }
+    }
+  }, std::max(1, std::min(strips * bands, threads * 4)));
   return illumination;
 }
