@@ -2,13 +2,12 @@
 // byte, and the sizes of the header region and of the repaired file.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "recordings/repair/repair_header.h"
 #include "recordings/repair/repair_write.h"
+#include "recordings/repair/mp4_boxes.h"
 
 namespace {
 
@@ -27,57 +26,6 @@ Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-
-std::uint32_t Be32(const Bytes& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
-struct Box {
-  std::size_t at = 0;    // offset of the box header
-  std::uint32_t size = 0;
-  Bytes Body(const Bytes& file, std::size_t skip = 0) const {
-    return {file.begin() + at + 8 + skip, file.begin() + at + size};
-  }
-};
-
-// Every box by its path ("moov/trak2/mdia/hdlr"); the n-th 'trak' is "trakN".
-class BoxTree {
- public:
-  explicit BoxTree(const Bytes& file) { Walk(file, 0, file.size(), ""); }
-  const Box& operator[](const std::string& path) const {
-    static const Box none;
-    auto it = boxes.find(path);
-    EXPECT_NE(it, boxes.end()) << path;
-    return it == boxes.end() ? none : it->second;
-  }
-  bool Has(const std::string& path) const { return boxes.count(path) != 0; }
-  std::vector<std::string> order;  // top-level and 'moov' children, in file order
-
- private:
-  void Walk(const Bytes& file, std::size_t from, std::size_t to, const std::string& prefix) {
-    int traks = 0;
-    std::size_t at = from;
-    while (at + 8 <= to) {
-      const std::uint32_t size = Be32(file, at);
-      std::string type(file.begin() + at + 4, file.begin() + at + 8);
-      ASSERT_GE(size, 8u) << prefix << type;
-      if (type == "mdat") {  // its data follows the header region
-        boxes[type] = {at, size};
-        order.push_back(type);
-        return;
-      }
-      ASSERT_LE(at + size, to) << prefix << type;
-      if (type == "trak") type += std::to_string(++traks);
-      const std::string path = prefix + type;
-      boxes[path] = {at, size};
-      if (prefix.empty() || prefix == "moov/") order.push_back(path);
-      static const std::set<std::string> containers = {"moov", "udta", "edts", "mdia", "minf", "dinf", "stbl", "gmhd"};
-      if (containers.count(type) || type.rfind("trak", 0) == 0) Walk(file, at + 8, at + size, path + "/");
-      at += size;
-    }
-  }
-  std::map<std::string, Box> boxes;
-};
 
 RepairScan SmallScan(int templateSet, bool audio = true, bool text = true) {
   RepairScan scan;

@@ -1,0 +1,136 @@
+// Repair of real unfinished recordings (the shared fixtures): the repaired
+// file decodes, and its tables match those of the finished twin.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "recordings/repair/mp4_boxes.h"
+#include "recordings/repair/repair.h"
+#include "recordings/repair/synthetic_recording.h"
+#include "support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  Bytes bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+QString FixtureFolder() { return qEnvironmentVariable("ROAVIX_RECORDING_FIXTURES"); }
+
+struct ProcessRun {
+  int exitCode = -1;
+  QByteArray out, err;
+};
+
+ProcessRun Execute(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  ProcessRun run;
+  if (!process.waitForFinished(120000)) return run;
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = process.readAllStandardOutput();
+  run.err = process.readAllStandardError();
+  return run;
+}
+
+struct FixtureCase {
+  const char* name;
+  int templateSet;
+};
+
+class RepairFixture : public testing::TestWithParam<FixtureCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(FixtureFolder().isEmpty());
+    ASSERT_TRUE(dir.isValid());
+    const QString name = GetParam().name;
+    copy = QDir(dir.path()).filePath(name);
+    ASSERT_TRUE(QFile::copy(FixtureFolder() + "/unfinished/" + name, copy));
+    twin = (FixtureFolder() + "/twins/" + name).toStdString();
+  }
+  QTemporaryDir dir;
+  QString copy;
+  fs::path twin;
+};
+
+TEST_P(RepairFixture, RepairedFileDecodesAndMatchesTheFinishedTwin) {
+  const fs::path path = copy.toStdString();
+  const Bytes damaged = ReadAll(path);
+  RepairJob job;
+  RecordingProgress progress;
+  RepairRecording(path, job, progress);
+  ASSERT_EQ(job.result, kRepairDone) << job.message;
+  EXPECT_EQ(job.scan.templateSet, GetParam().templateSet);
+  EXPECT_TRUE(ReadAll(RepairBackupPath(path)) == damaged);
+
+  // Sizes of the samples the scan kept equal the twin's; the twin lists the
+  // two trimmed video frames as well.
+  const Bytes repaired = ReadAll(path), finished = ReadAll(twin);
+  const BoxTree r(repaired), f(finished);
+  for (const char* handler : {"vide", "soun", "text"}) {
+    SCOPED_TRACE(handler);
+    const std::vector<std::uint32_t> ours = SampleSizes(r, repaired, TrackWithHandler(r, repaired, handler));
+    std::vector<std::uint32_t> theirs = SampleSizes(f, finished, TrackWithHandler(f, finished, handler));
+    ASSERT_FALSE(ours.empty());
+    if (std::string(handler) == "vide") {
+      EXPECT_EQ(ours.size() + 2, theirs.size());
+    }
+    ASSERT_LE(ours.size(), theirs.size());
+    theirs.resize(ours.size());
+    EXPECT_EQ(ours, theirs);
+  }
+
+  // FFmpeg decodes every stream without an error.
+  const ProcessRun probe = Execute("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                                        "stream=codec_type,nb_read_frames", "-of", "json", copy});
+  ASSERT_EQ(probe.exitCode, 0);
+  EXPECT_TRUE(probe.err.isEmpty()) << probe.err.constData();
+  const auto streams = QJsonDocument::fromJson(probe.out).object().value("streams").toArray();
+  ASSERT_EQ(streams.size(), 3);
+  EXPECT_GT(streams[0].toObject().value("nb_read_frames").toString().toInt(), 0);
+  if (GetParam().templateSet == kRepairSetPlain) {
+    const ProcessRun decode = Execute("ffmpeg", {"-nostdin", "-v", "error", "-i", copy, "-f", "null", "-"});
+    EXPECT_EQ(decode.exitCode, 0);
+    EXPECT_TRUE(decode.err.isEmpty()) << decode.err.constData();
+    EXPECT_EQ(streams[0].toObject().value("nb_read_frames").toString().toUInt(), job.scan.video.size());
+  }
+}
+
+TEST_P(RepairFixture, ToolRepairsAndReports) {
+  const ProcessRun run = Execute(TestBinFile("roavix-tool"), {"repair", copy});
+  ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+  const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+  EXPECT_EQ(report.value("backup").toString(), QDir(dir.path()).filePath(QString("original_") + GetParam().name));
+  EXPECT_EQ(report.value("templateSet").toInt(), GetParam().templateSet);
+  EXPECT_EQ(report.value("headerSpace").toInt(), 64 * 1024);
+  for (const char* field : {"videoSamples", "syncSamples", "audioSamples", "textSamples", "dataLength"})
+    EXPECT_GT(report.value(field).toDouble(), 0) << field;
+  EXPECT_TRUE(run.err.contains("100%"));
+
+  // The repaired file is no unfinished recording: nothing to do, exit 1.
+  const ProcessRun again = Execute(TestBinFile("roavix-tool"), {"repair", copy});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_FALSE(again.err.isEmpty());
+  const ProcessRun missing = Execute(TestBinFile("roavix-tool"), {"repair", copy + ".none"});
+  EXPECT_EQ(missing.exitCode, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RepairFixture,
+                         testing::Values(FixtureCase{"0101123400012.mp4", kRepairSetPlain},
+                                         FixtureCase{"0101123500012.mp4", kRepairSetB}),
+                         [](const auto& info) { return info.param.templateSet == kRepairSetB ? "BPictures" : "Plain"; });
+
+}  // namespace
