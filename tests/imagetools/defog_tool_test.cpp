@@ -1,0 +1,111 @@
+// roavix-tool defog, run as a user's script would.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "imagetools/defog_image.h"
+#include "imagetools/foggy_scene.h"
+#include "support/test_paths.h"
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  QByteArray out, err;
+};
+
+ToolRun RunTool(const QStringList& args) {
+  QProcess process;
+  process.start(TestBinFile("roavix-tool"), QStringList{"defog"} + args);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+class DefogTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    picture = ImageFromBgr(MakeFoggyScene(320, 180, 3));
+    ASSERT_TRUE(picture.save(Path("in.png")));
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  QTemporaryDir dir;
+  QImage picture;
+};
+
+TEST_F(DefogTool, WritesTheDefoggedPicture) {
+  const ToolRun run = RunTool({Path("in.png"), Path("out.png"), "--strength", "5"});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+  EXPECT_EQ(report["width"].toInt(), 320);
+  EXPECT_EQ(report["height"].toInt(), 180);
+  EXPECT_EQ(report["strength"].toInt(), 5);
+
+  const QImage written(Path("out.png"));
+  ASSERT_FALSE(written.isNull());
+  const QImage expected = DefogImage(picture, 5);
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+  EXPECT_NE(written.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(DefogTool, FormatFollowsTheExtension) {
+  // Strength 0 copies the picture; BMP keeps it sample for sample.
+  ASSERT_EQ(RunTool({Path("in.png"), Path("copy.bmp"), "--strength", "0"}).exitCode, 0);
+  QFile bmp(Path("copy.bmp"));
+  ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(bmp.read(2) == "BM");
+  bmp.close();
+  EXPECT_EQ(QImage(Path("copy.bmp")).convertToFormat(QImage::Format_RGB32),
+            picture.convertToFormat(QImage::Format_RGB32));
+
+  ASSERT_EQ(RunTool({Path("copy.bmp"), Path("out.jpg"), "--strength", "15"}).exitCode, 0);
+  QFile jpeg(Path("out.jpg"));
+  ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(jpeg.read(2) == "\xFF\xD8");
+  EXPECT_EQ(QImage(Path("out.jpg")).size(), picture.size());
+}
+
+TEST_F(DefogTool, BadInputIsRefusedAndTouchesNothing) {
+  QFile existing(Path("existing.png"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("keep me");
+  existing.close();
+  QFile text(Path("text.png"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a picture");
+  text.close();
+
+  const QString in = Path("in.png"), out = Path("out.png");
+  const std::vector<QStringList> cases = {
+      {in, out, "--strength", "16"},
+      {in, out, "--strength", "-1"},
+      {in, out, "--strength", "2.5"},
+      {in, out, "--strength", "x"},
+      {in, out, "--strength"},
+      {in, out},
+      {in, "--strength", "5"},
+      {in, Path("out.gif"), "--strength", "5"},
+      {Path("missing.png"), out, "--strength", "5"},
+      {Path("text.png"), out, "--strength", "5"},
+      {in, Path("existing.png"), "--strength", "5"},
+      {in, out, "--strength", "5", "--fast"},
+  };
+  for (const QStringList& args : cases) {
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+    EXPECT_FALSE(run.err.isEmpty()) << args.join(' ').toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << args.join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(out)) << args.join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(Path("out.gif")));
+  }
+  ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+  EXPECT_EQ(existing.readAll(), "keep me");
+}
+
+}  // namespace
