@@ -150,14 +150,28 @@ int main(int argc, char* argv[]) {
     sentences.push_back(RmcSentence(drive, k, voidSeconds.count(k) > 0, badSeconds.count(k) > 0));
 
   if (avi) {
+    // The AVI muxer needs the pictures with a constant frame rate: the
+    // encode's video goes through a raw H.264 stream first.
+    const QString raw = encoded + ".h264";
     const QString tmp = out + ".part.avi";
-    QStringList args = {"-v", "error", "-nostdin", "-y", "-i", encoded, "-map", "0:v"};
-    if (!cli.isSet(noAudio)) args << "-map" << "0:a";
-    args << "-c" << "copy" << "-bsf:v" << "h264_mp4toannexb" << "-f" << "avi" << tmp;
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.start("ffmpeg", args);
-    if (!ffmpeg.waitForStarted() || !ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) {
+    auto run = [](const QStringList& args) {
+      QProcess ffmpeg;
+      ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      ffmpeg.start("ffmpeg", args);
+      return ffmpeg.waitForStarted() && ffmpeg.waitForFinished(-1) &&
+             ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    };
+    if (QFileInfo(raw).size() == 0 &&
+        !run({"-v", "error", "-nostdin", "-y", "-i", encoded, "-map", "0:v", "-c", "copy", "-bsf:v",
+              "h264_mp4toannexb", "-f", "h264", raw})) {
+      QFile::remove(raw);
+      return Fail("ffmpeg could not extract the H.264 stream");
+    }
+    QStringList args = {"-v", "error", "-nostdin", "-y", "-framerate", "30000/1001", "-i", raw,
+                        "-i", encoded, "-map", "0:v"};
+    if (!cli.isSet(noAudio)) args << "-map" << "1:a";
+    args << "-c" << "copy" << "-r" << "30000/1001" << "-f" << "avi" << tmp;
+    if (!run(args)) {
       QFile::remove(tmp);
       return Fail("ffmpeg could not write the AVI file");
     }

@@ -1,0 +1,38 @@
+#pragma once
+// The GPS track of a recording: $GPRMC sentences from the MP4 text track or
+// from an AVI recording's sidecar, one sample per second.
+#include <QString>
+#include <cstdint>
+
+#include "recordings/recording_types.h"
+
+// Tracks with this many samples or more are not read.
+inline constexpr int kTrackSampleLimit = 1000;
+inline constexpr std::int64_t kSidecarSizeLimit = 65540;  // exclusive
+
+struct NmeaCoordinate {
+  std::int32_t degrees = 0;
+  std::int32_t micro = 0;  // millionths of a degree
+};
+
+// A field "ddmm.mmmm" (degreeDigits 2) or "dddmm.mmmm" (3).
+NmeaCoordinate ParseNmeaCoordinate(const char* field, std::size_t length, int degreeDigits);
+
+// Parses one sentence into track.samples[index] (which must exist).
+// firstValid is the index of the first valid sample so far, -1 for none.
+// 0 when the checksum does not match (the sample then repeats the previous
+// valid one with speed 0, or stays as it was), else 1.
+int ParseRmcSentence(const char* text, std::size_t length, DrivingTrack& track, int index, int& firstValid);
+
+// Samples before the first valid one become copies of it with speed 0 and
+// mark 2.
+void BackFillTrack(DrivingTrack& track, int firstValid);
+
+// 1 read (or the track already had samples), 0 the file cannot be opened or
+// is no MP4 file, -1 the file begins like an unfinished recording.
+// held: set when it could not be opened because another program writes it.
+int ReadMp4Track(DrivingTrack& track, const QString& path, bool* held = nullptr);
+
+// Always 1; reads only when the track's sidecar flag is set and it has no
+// samples yet.
+int ReadSidecarTrack(DrivingTrack& track, const QString& path);

@@ -1,0 +1,61 @@
+#include "recordings/recording_file.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString RecordingFileName(const QString& path) {
+  return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool IsReadOnlyRecording(const QString& path) {
+  struct stat st;
+  const QByteArray name = QFile::encodeName(path);
+  return ::stat(name.constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+RecordingFile::~RecordingFile() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool RecordingFile::Open(const QString& path) {
+  held = false;
+  if (fd >= 0) ::close(fd);
+  const QByteArray name = QFile::encodeName(path);
+  // Non-blocking so that a FIFO under a recording's name cannot stall the open.
+  fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return false;
+  }
+  // A read lease is refused (EAGAIN) while any process has the file open for
+  // writing. Other errors (no lease support, not the owner) say nothing.
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else if (errno == EAGAIN) {
+    held = true;
+    ::close(fd);
+    fd = -1;
+    return false;
+  }
+  size = st.st_size;
+  return true;
+}
+
+std::size_t RecordingFile::ReadAt(std::int64_t offset, void* buffer, std::size_t n) const {
+  if (fd < 0 || offset < 0) return 0;
+  std::size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < n) {
+    const ssize_t r = ::pread(fd, out + done, n - done, offset + std::int64_t(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += std::size_t(r);
+  }
+  return done;
+}

@@ -1,0 +1,81 @@
+// roavix-tool catalogue FOLDER [--filter all|normal|readonly] [--order asc|desc]
+// [--grouped]: the recording list of a folder as the viewer lists it.
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+#include "platform/program_files.h"
+#include "platform/scripted_dialogs.h"
+#include "recordings/container_probe.h"
+#include "recordings/data_dir.h"
+#include "skin/local_strings.h"
+#include "tool/tool_command.h"
+
+namespace {
+
+int RunCatalogue(const QStringList& args) {
+  QString folder;
+  int filter = FilterAll, order = 1;
+  bool grouped = false;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == "--filter" || a == "--order") {
+      if (i + 1 >= args.size()) return ToolUsageError(a + " needs a value");
+      const QString v = args[++i];
+      if (a == "--filter") {
+        if (v == "all") filter = FilterAll;
+        else if (v == "normal") filter = FlagNormal;
+        else if (v == "readonly") filter = FlagReadOnly;
+        else return ToolUsageError(QString("--filter '%1' is not all, normal or readonly").arg(v));
+      } else {
+        if (v == "asc") order = 1;
+        else if (v == "desc") order = 0;
+        else return ToolUsageError(QString("--order '%1' is not asc or desc").arg(v));
+      }
+    } else if (a == "--grouped") {
+      grouped = true;
+    } else if (a.startsWith("--")) {
+      return ToolUsageError(QString("unknown option '%1'").arg(a));
+    } else if (folder.isEmpty()) {
+      folder = a;
+    } else {
+      return ToolUsageError("give one FOLDER");
+    }
+  }
+  if (folder.isEmpty())
+    return ToolUsageError("usage: catalogue FOLDER [--filter all|normal|readonly] [--order asc|desc] [--grouped]");
+  if (!QFileInfo(folder).isDir()) return ToolUsageError(QString("%1: not a folder").arg(folder));
+  if (!StringBundleLoaded() && !LoadStringBundle(BesideProgram(StringBundleFileName())))
+    return ToolUsageError(QString("cannot load the string bundle %1").arg(StringBundleFileName()));
+
+  SetProbeDiagnostics(stderr);
+  ScriptedDialogs silent;  // the refusals are reported in the output instead
+  DataDirStruct catalogue;
+  catalogue.language = UserUiLanguage();
+  QJsonArray refused;
+  catalogue.refusalObserver = [&](int number, const QString& path, const QString& message) {
+    refused.append(QJsonObject{{"path", path}, {"string", number}, {"message", message}});
+  };
+  MemoryRecordingList list;
+  catalogue.AddFolder(folder, list);
+  list.DeleteAllRows();
+  catalogue.FillList(list, filter, order, grouped);
+
+  QJsonArray rows;
+  for (int r = 0; r < list.RowCount(); ++r)
+    rows.append(QJsonObject{{"key", list.RowKey(r)},
+                            {"type", list.RowText(r, 1)},
+                            {"datetime", list.RowText(r, 2)},
+                            {"name", list.RowText(r, 3)}});
+  const QJsonObject out{{"rows", rows}, {"refused", refused}};
+  std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
+  return 0;
+}
+
+const ToolCommandRegistration registration(
+    {"catalogue", "FOLDER [--filter all|normal|readonly] [--order asc|desc] [--grouped]",
+     "the recordings of a folder as the list shows them, and the refused files (JSON)", RunCatalogue});
+
+}  // namespace
