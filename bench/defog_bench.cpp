@@ -2,7 +2,7 @@
 // straightforward one (nine single-channel cv::GaussianBlur calls, kept here
 // only), in the same run, with the 8-bit agreement of the two.
 //
-//   defog_bench [--benchmark_repetitions=N ...]
+//   defog_bench [--benchmark_repetitions=N ...]  (Google Benchmark's options)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,6 +68,7 @@ BENCHMARK(BM_Defog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 // Keeps the wall time per iteration of each run (the mean when repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   std::map<std::string, double> milliseconds;
 
   void ReportRuns(const std::vector<Run>& runs) override {

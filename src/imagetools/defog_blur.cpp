@@ -93,66 +93,63 @@ cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
   const int n = cols * cn;
   const std::array<Kernel, 3> kernels = {MakeKernel(radii.r1), MakeKernel(radii.r2),
                                          MakeKernel(radii.r3)};
-  const int widest = std::max({radii.r1, radii.r2, radii.r3});
   const int threads = std::max(1, cv::getNumThreads());
-
-  // Along the rows, one picture per kernel.
-  std::array<cv::Mat, 3> alongRows;
-  for (cv::Mat& m : alongRows) m.create(channels.size(), CV_32FC3);
-  cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
-    std::vector<float> padded((cols + 2 * widest) * cn);
-    std::vector<const float*> left(widest + 1), right(widest + 1);
-    for (int y = range.start; y < range.end; ++y) {
-      const float* source = channels.ptr<float>(y);
-      for (std::size_t b = 0; b < kernels.size(); ++b) {
-        const int r = kernels[b].radius;
-        float* row = padded.data() + r * cn;
-        std::copy(source, source + n, row);
-        for (int x = 1; x <= r; ++x) {
-          const int left = cv::borderInterpolate(-x, cols, cv::BORDER_REFLECT_101);
-          const int right = cv::borderInterpolate(cols - 1 + x, cols, cv::BORDER_REFLECT_101);
-          for (int c = 0; c < cn; ++c) {
-            row[-x * cn + c] = source[left * cn + c];
-            row[(cols - 1 + x) * cn + c] = source[right * cn + c];
-          }
-        }
-        for (int k = 1; k <= r; ++k) {
-          left[k] = row - k * cn;
-          right[k] = row + k * cn;
-        }
-        SymmetricSum(alongRows[b].ptr<float>(y), row, left.data(), right.data(),
-                     kernels[b].weights.data(), r, n);
-      }
-    }
-  }, std::max(1, std::min(rows, threads * 4)));
-
-  // Across the rows, tile by tile; the three results are summed and averaged.
-  cv::Mat illumination(channels.size(), CV_32FC3);
   const int strips = (n + kTileWidth - 1) / kTileWidth;
   const int bands = (rows + kTileRows - 1) / kTileRows;
-  cv::parallel_for_(cv::Range(0, strips * bands), [&](const cv::Range& range) {
-    std::vector<const float*> up(widest + 1), down(widest + 1);
-    std::vector<float> blurred(kTileWidth);
-    for (int t = range.start; t < range.end; ++t) {
-      const int x0 = (t % strips) * kTileWidth, len = std::min(kTileWidth, n - x0);
-      const int y0 = (t / strips) * kTileRows, y1 = std::min(rows, y0 + kTileRows);
-      for (std::size_t b = 0; b < kernels.size(); ++b) {
-        const cv::Mat& source = alongRows[b];
-        const int r = kernels[b].radius;
+
+  cv::Mat illumination(channels.size(), CV_32FC3);
+  cv::Mat alongRows(channels.size(), CV_32FC3);  // one kernel's blur along the rows
+  for (std::size_t b = 0; b < kernels.size(); ++b) {
+    const Kernel& kernel = kernels[b];
+    const int r = kernel.radius;
+    const bool first = b == 0, last = b + 1 == kernels.size();
+
+    cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
+      std::vector<float> padded((cols + 2 * r) * cn);
+      std::vector<const float*> left(r + 1), right(r + 1);
+      float* row = padded.data() + r * cn;
+      for (int k = 1; k <= r; ++k) {
+        left[k] = row - k * cn;
+        right[k] = row + k * cn;
+      }
+      for (int y = range.start; y < range.end; ++y) {
+        const float* source = channels.ptr<float>(y);
+        std::copy(source, source + n, row);
+        for (int x = 1; x <= r; ++x) {
+          const int before = cv::borderInterpolate(-x, cols, cv::BORDER_REFLECT_101);
+          const int after = cv::borderInterpolate(cols - 1 + x, cols, cv::BORDER_REFLECT_101);
+          for (int c = 0; c < cn; ++c) {
+            row[-x * cn + c] = source[before * cn + c];
+            row[(cols - 1 + x) * cn + c] = source[after * cn + c];
+          }
+        }
+        SymmetricSum(alongRows.ptr<float>(y), row, left.data(), right.data(), kernel.weights.data(),
+                     r, n);
+      }
+    }, std::max(1, std::min(rows, threads * 4)));
+
+    // Across the rows, tile by tile, summed into the illumination; the third
+    // kernel's pass turns the sum into the average.
+    cv::parallel_for_(cv::Range(0, strips * bands), [&](const cv::Range& range) {
+      std::vector<const float*> up(r + 1), down(r + 1);
+      std::vector<float> blurred(kTileWidth);
+      for (int t = range.start; t < range.end; ++t) {
+        const int x0 = (t % strips) * kTileWidth, len = std::min(kTileWidth, n - x0);
+        const int y0 = (t / strips) * kTileRows, y1 = std::min(rows, y0 + kTileRows);
         for (int y = y0; y < y1; ++y) {
           for (int k = 1; k <= r; ++k) {
-            up[k] = source.ptr<float>(cv::borderInterpolate(y - k, rows, cv::BORDER_REFLECT_101)) + x0;
-            down[k] = source.ptr<float>(cv::borderInterpolate(y + k, rows, cv::BORDER_REFLECT_101)) + x0;
+            up[k] = alongRows.ptr<float>(cv::borderInterpolate(y - k, rows, cv::BORDER_REFLECT_101)) + x0;
+            down[k] = alongRows.ptr<float>(cv::borderInterpolate(y + k, rows, cv::BORDER_REFLECT_101)) + x0;
           }
           float* out = illumination.ptr<float>(y) + x0;
-          SymmetricSum(b == 0 ? out : blurred.data(), source.ptr<float>(y) + x0, up.data(), down.data(),
-                      kernels[b].weights.data(), r, len);
-          if (b != 0) AddInto(out, blurred.data(), len);
-          if (b + 1 == kernels.size())
+          SymmetricSum(first ? out : blurred.data(), alongRows.ptr<float>(y) + x0, up.data(),
+                       down.data(), kernel.weights.data(), r, len);
+          if (!first) AddInto(out, blurred.data(), len);
+          if (last)
             for (int i = 0; i < len; ++i) out[i] /= 3.0f;
         }
       }
-    }
-  }, std::max(1, std::min(strips * bands, threads * 4)));
+    }, std::max(1, std::min(strips * bands, threads * 4)));
+  }
   return illumination;
 }
