@@ -1,0 +1,107 @@
+// Reading the resource archive: an archive made by Info-ZIP's zip with the
+// derived password, member lookup, a wrong password, a missing archive.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "skin/archive_fixture.h"
+#include "skin/res_archive.h"
+#include "skin/res_storage.h"
+
+namespace {
+
+class InfoZipArchive : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    const QDir root(dir.path());
+    keyText = fixture::KeyFileText('m');
+    keyPath = fixture::WriteFile(root, "ResStorage.key", keyText);
+    otherKeyPath = fixture::WriteFile(root, "other.key", fixture::KeyFileText('n'));
+    // The members, as files; the second is named with a backslash, which
+    // Info-ZIP stores as it is.
+    ASSERT_TRUE(root.mkpath("in/cfg"));
+    const QDir in(root.filePath("in"));
+    fixture::WriteFile(in, "cfg/cfg.xml", config);
+    fixture::WriteFile(in, "skin\\skin.xml", description);
+    fixture::WriteFile(in, "stored.bin", QByteArray(3000, 'x'));
+    archivePath = root.filePath("ResStorage.res");
+    QProcess zip;
+    zip.setWorkingDirectory(in.path());
+    zip.start("zip", {"-q", "-X", "-P", QString::fromLatin1(fixture::PasswordOf(keyText)),
+                      archivePath, "cfg/cfg.xml", "skin\\skin.xml"});
+    ASSERT_TRUE(zip.waitForFinished(20000)) << "zip did not run";
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+    // One member stored without compression (still encrypted).
+    zip.start("zip", {"-q", "-X", "-0", "-P", QString::fromLatin1(fixture::PasswordOf(keyText)),
+                      archivePath, "stored.bin"});
+    ASSERT_TRUE(zip.waitForFinished(20000));
+    ASSERT_EQ(zip.exitCode(), 0);
+  }
+
+  QTemporaryDir dir;
+  QByteArray keyText;
+  QString keyPath, otherKeyPath, archivePath;
+  const QByteArray config = "<cfg><skin0>skin</skin0></cfg>";
+  const QByteArray description = "<component><item><type>counter</type><counter>1</counter></item></component>";
+};
+
+TEST_F(InfoZipArchive, EveryMemberReadsBackWithTheDerivedPassword) {
+  ResStorage storage(archivePath, keyPath);
+  ASSERT_TRUE(storage.Load({}));
+  EXPECT_EQ(storage.ReadMember("cfg\\cfg.xml"), config);
+  EXPECT_EQ(storage.ReadMember("skin\\skin.xml"), description);
+  EXPECT_EQ(storage.ReadMember("stored.bin"), QByteArray(3000, 'x'));
+}
+
+TEST_F(InfoZipArchive, NamesMatchInAnyCaseAndWithEitherSeparator) {
+  ResStorage storage(archivePath, keyPath);
+  ASSERT_TRUE(storage.Load({}));
+  for (const char* name : {"cfg/cfg.xml", "CFG\\Cfg.XML", "skin/skin.xml", "SKIN/SKIN.XML",
+                           "Stored.Bin"})
+    EXPECT_TRUE(storage.ReadMember(name)) << name;
+  for (const char* name : {"cfg.xml", "cfg\\cfg.xm", "\\cfg\\cfg.xml", "skin/"})
+    EXPECT_FALSE(storage.ReadMember(name)) << name;
+}
+
+TEST_F(InfoZipArchive, AWrongPasswordFailsEveryExtraction) {
+  ResStorage storage(archivePath, otherKeyPath);
+  EXPECT_FALSE(storage.Load({}));
+  EXPECT_TRUE(storage.IsOpen()) << "the archive itself opened";
+  EXPECT_FALSE(storage.ReadMember("cfg\\cfg.xml"));
+  EXPECT_FALSE(storage.ReadMember("stored.bin"));
+
+  // The same through the reader, also without any password.
+  auto archive = ResArchive::Open(archivePath);
+  ASSERT_TRUE(archive);
+  const auto index = archive->Find("cfg/cfg.xml");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(archive->UncompressedSize(*index), static_cast<std::uint64_t>(config.size()));
+  EXPECT_FALSE(archive->Extract(*index));
+  archive->SetPassword("not the password");
+  EXPECT_FALSE(archive->Extract(*index));
+  archive->SetPassword(fixture::PasswordOf(keyText));
+  EXPECT_EQ(archive->Extract(*index), config);
+}
+
+TEST(ResStorageClosed, AMissingOrUnreadableArchiveGivesNothing) {
+  QTemporaryDir dir;
+  const QDir root(dir.path());
+  const QString key = fixture::WriteFile(root, "k.key", fixture::KeyFileText('a'));
+  const QString notZip = fixture::WriteFile(root, "ResStorage.res", "this is not a ZIP archive");
+  for (const QString& path : {root.filePath("missing.res"), notZip}) {
+    ResStorage storage(path, key);
+    int texts = 0;
+    EXPECT_FALSE(storage.Load([&texts](const QString&) { ++texts; }));
+    EXPECT_EQ(texts, 0) << "nothing is reported before the archive is open";
+    EXPECT_FALSE(storage.IsOpen());
+    EXPECT_TRUE(storage.LoadedArchivePath().isEmpty());
+    EXPECT_FALSE(storage.ReadMember("cfg\\cfg.xml"));
+    EXPECT_TRUE(storage.LoadBitmap("a.bmp").isNull());
+    EXPECT_FALSE(storage.GetImages(0x10000002));
+    EXPECT_TRUE(storage.GetRect(0x10000002).IsNull());
+    EXPECT_EQ(storage.UiLanguage(), 1033);
+  }
+}
+
+}  // namespace
