@@ -1,0 +1,367 @@
+// The engine façade and the engine's event thread.
+#include "engine/engine.h"
+
+#include <QFile>
+#include <SDL2/SDL.h>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "engine/engine_clock.h"
+#include "engine/engine_wide.h"
+#include "engine/video_state.h"
+#include "platform/message_ids.h"
+#include "platform/process_values.h"
+#include "platform/window_message.h"
+#include "render/software_render_impl.h"
+#include "render/video_target.h"
+
+using namespace engine_wide;
+
+namespace {
+
+constexpr Uint32 kSdlParts = SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+constexpr int kEventCount = 5;
+constexpr int kResetRetryEvents = 2000;
+constexpr int kCaptionMaxChars = 100;
+constexpr int kShadowCaptionId = 3;
+constexpr int kLightCaptionId = 5;
+constexpr int kFullScreenOverlayId = 1;
+constexpr std::uint32_t kShadowColour = 0xFF646464;
+constexpr std::uint32_t kLightColour = 0xFFF0F0F0;
+
+std::thread eventThread;
+bool engineStarted = false;
+
+// Makes the primary renderer on the video window: 0 when both steps worked.
+std::shared_ptr<IRenderable> MakeRenderer(const char* initTag, const char* surfaceTag, bool* ok) {
+  auto renderer = std::make_shared<SoftwareRenderImpl>();
+  const RenderResult init = renderer->Initialize(videoWindow, 1);
+  if (initTag) std::printf("%s hr = 0x%08X\n", initTag, static_cast<unsigned>(init));
+  const RenderResult surface = renderer->CreateVideoSurface(surfaceWidth, surfaceHeight, surfaceFormat);
+  if (surfaceTag) std::printf("%s hr = 0x%08X\n", surfaceTag, static_cast<unsigned>(surface));
+  *ok = init >= 0 && surface >= 0;
+  return renderer;
+}
+
+void SetRenderer(std::shared_ptr<IRenderable> renderer) {
+  std::lock_guard guard(rendererLock);
+  primaryRenderer = std::move(renderer);
+}
+
+// Runs fn with the event's state while it is still the live one.
+template <typename Fn>
+void WithLiveState(const SDL_Event& event, Fn fn) {
+  auto* vs = static_cast<VideoState*>(event.user.data1);
+  const auto serial = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(event.user.data2));
+  std::lock_guard guard(liveStateLock);
+  if (vs && vs == liveState && serial == liveSerial) fn(vs);
+}
+
+void RebuildWatch() {
+  const int countdown = resetCountdown.load();
+  if (countdown <= 0) {
+    auto renderer = PrimaryRenderer();
+    if (renderer && renderer->DeviceLost() && !rendererBusy.load()) {
+      rendererBusy = 1;
+      if (WindowHandle target = mainViewWindow.load()) PostMessage(target, WM_RENDER_RESET);
+    }
+  } else if (countdown == 1) {
+    resetCountdown = 0;
+    rendererBusy = 1;
+    if (WindowHandle target = mainViewWindow.load()) PostMessage(target, WM_RENDER_RESET);
+  } else {
+    resetCountdown = countdown - 1;
+  }
+}
+
+void EventLoop() {
+  EngineSleepMs(1);
+  SDL_Event event;
+  for (;;) {
+    if (!SDL_WaitEvent(&event)) {
+      EngineSleepMs(1);
+      continue;
+    }
+    RebuildWatch();
+    const Uint32 code = event.type;
+    if (code == SDL_QUIT || code == EventQuit) break;
+    if (code == EventAllocPicture) {
+      WithLiveState(event, [](VideoState* vs) { AllocateSlotBuffer(vs); });
+    } else if (code == EventRefresh) {
+      WithLiveState(event, [](VideoState* vs) {
+        if (!vs->refreshThreadDone.load()) RefreshPicture(vs);
+        vs->refreshPending = 0;
+      });
+    } else if (code == EventResume) {
+      WithLiveState(event, [](VideoState* vs) {
+        vs->paused = 0;
+        vs->frameTimer = WallClock();
+      });
+    } else if (code == EventFinished) {
+      WithLiveState(event, [](VideoState*) { finished = 1; });
+    }
+    EngineSleepMs(1);
+  }
+}
+
+}  // namespace
+
+bool PushEngineEvent(std::uint32_t code, VideoState* vs) {
+  SDL_Event event{};
+  event.type = code;
+  event.user.code = 0;  // channel
+  event.user.data1 = vs;
+  event.user.data2 = vs ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(vs->serial)) : nullptr;
+  return SDL_PushEvent(&event) > 0;
+}
+
+int EngineInit(IVideoTarget* window) {
+  if (engineStarted) return 1;
+  av_log_set_level(AV_LOG_QUIET);
+  av_log_set_flags(AV_LOG_SKIP_REPEATED);
+  if (SDL_InitSubSystem(kSdlParts) != 0) return 0;
+  SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
+  const Uint32 first = SDL_RegisterEvents(kEventCount);
+  if (first == static_cast<Uint32>(-1)) {
+    SDL_QuitSubSystem(kSdlParts);
+    return 0;
+  }
+  EventAllocPicture = first;
+  EventRefresh = first + 1;
+  EventQuit = first + 2;
+  EventResume = first + 3;
+  EventFinished = first + 4;
+  rgbMode = 0;
+  surfaceFormat = SurfaceFormat::YUY2;
+  PrepareFlushPacket();
+  eventThread = std::thread(EventLoop);
+  engineStarted = true;
+
+  videoWindow = window;
+  bool ok = false;
+  auto renderer = MakeRenderer("[0]", "[1]", &ok);
+  if (!ok) {
+    // No YUY2 surface: RGB surfaces in the screen's depth.
+    rgbMode = 1;
+    desktopBits = window ? window->ScreenDepth() : 32;
+    if (desktopBits == 32) {
+      converterFormat = AV_PIX_FMT_BGRA;
+      surfaceFormat = SurfaceFormat::A8R8G8B8;
+    } else {
+      converterFormat = AV_PIX_FMT_RGB565LE;
+      surfaceFormat = SurfaceFormat::R5G6B5;
+    }
+    const RenderResult second = renderer->CreateVideoSurface(surfaceWidth, surfaceHeight, surfaceFormat);
+    std::printf("[2] hr = 0x%08X\n", static_cast<unsigned>(second));
+    if (second < 0) {
+      SetRenderer(renderer);
+      EngineShutdown();
+      return 0;
+    }
+  }
+  renderer->SetStretch(1);
+  SetRenderer(renderer);
+  drawSkipped = 1;
+  return 1;
+}
+
+void EngineShutdown() {
+  if (!engineStarted) return;
+  PushEngineEvent(EventQuit, nullptr);
+  if (eventThread.joinable()) eventThread.join();
+  if (auto renderer = PrimaryRenderer()) renderer->RemoveAllOverlays();
+  SetRenderer(nullptr);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_QuitSubSystem(kSdlParts);
+  engineStarted = false;
+  videoWindow = nullptr;
+}
+
+void EngineResetSlots() {
+  if (auto renderer = PrimaryRenderer()) renderer->ResetSlots();
+}
+
+VideoState* EngineOpen(const QString& folder, const QByteArray& fileName) {
+  VideoState* vs = OpenVideoState(folder, fileName.toStdString());
+  if (!vs) {
+    std::fprintf(stderr, "Failed to initialize VideoState!\n");
+    return nullptr;
+  }
+  finished = 0;
+  endReached = 0;
+  openState = vs;
+  return vs;
+}
+
+void EngineClose(VideoState* vs) {
+  if (!vs) return;
+  openState = nullptr;
+  if (!rendererBusy.load()) {
+    drawSkipped = 0;
+    if (auto renderer = PrimaryRenderer()) {
+      renderer->RemoveOverlayById(kShadowCaptionId);
+      renderer->RemoveOverlayById(kLightCaptionId);
+      renderer->RemoveOverlay(kFullScreenOverlayId);
+    }
+    EngineRepaint(vs);
+  } else {
+    drawSkipped = 1;
+  }
+  drawSkipped = 1;
+  endReached = 1;
+  ReleaseState(vs);
+}
+
+void EnginePlay(VideoState* vs) {
+  if (!vs) return;
+  vs->speed = 1.0;
+  vs->step = 0;
+  vs->noWait = 0;
+  drawSkipped = 0;
+  PushEngineEvent(EventResume, vs);
+  if (rendererBusy.load()) drawSkipped = 1;
+}
+
+void EnginePause(VideoState* vs) {
+  if (!vs) return;
+  vs->paused = 1;
+  vs->noWait = 0;
+  if (rendererBusy.load()) drawSkipped = 1;
+}
+
+void EngineStep(VideoState* vs) {
+  if (!vs) return;
+  vs->speed = 1.0;
+  vs->noWait = 1;
+  if (vs->paused.load()) TogglePause(vs);
+  vs->step = 1;
+  if (rendererBusy.load()) drawSkipped = 1;
+}
+
+void EngineSetSpeed(VideoState* vs, int n, bool faster) {
+  if (!vs || n <= 0) return;
+  vs->speed = faster ? static_cast<double>(n) : 1.0 / n;
+  vs->noWait = 0;
+  if (rendererBusy.load())
+    drawSkipped = 1;
+  else
+    EngineRepaint(vs);
+}
+
+void EngineSeekFraction(VideoState* vs, double fraction) {
+  if (!vs || !vs->containerOpen.load()) return;
+  auto target = static_cast<std::int64_t>(static_cast<double>(vs->durationUs.load()) * fraction);
+  if (target < 1) target = 0;
+  if (vs->seekRequest.load()) return;  // one pending seek at a time
+  vs->seekFlags = vs->seekFlags.load() & ~kSeekByteFlag;
+  vs->seekTarget = target;
+  vs->seekRelative = 0;
+  vs->seekRequest = 1;
+}
+
+std::int64_t EnginePositionUs(VideoState* vs) {
+  if (!vs || !vs->containerOpen.load() || finished.load()) return -1;
+  const double clock = vs->videoClock.load();
+  if (clock < 0) return 0;
+  return static_cast<std::int64_t>(clock * 1000000.0);
+}
+
+double EnginePositionFraction(VideoState* vs) {
+  if (!vs || !vs->containerOpen.load() || finished.load()) return -1.0;
+  const double clock = vs->videoClock.load();
+  if (clock < 0) return 0;
+  const std::int64_t duration = vs->durationUs.load();
+  return duration > 0 ? clock * 1000000.0 / static_cast<double>(duration) : 0;
+}
+
+void EngineRepaint(VideoState* vs) {
+  if (!vs) return;
+  const std::int64_t sinceDraw = TickCount() - lastDrawTick.load();
+  if (!vs->paused.load() && std::llabs(sinceDraw) <= 200 && !endReached.load()) {
+    if (vs->speed.load() >= 0.5) return;  // the next picture comes soon
+    vs->redrawPending = 1;
+    return;
+  }
+  if (rendererBusy.load()) {
+    drawSkipped = 1;
+    return;
+  }
+  drawSkipped = 0;
+  if (auto renderer = PrimaryRenderer()) renderer->Repaint();
+}
+
+void EngineShowCaptions(VideoState* vs, const std::u16string& text1, const std::u16string& text2) {
+  if (!vs) return;
+  vs->noWait = 0;
+  drawSkipped = 0;
+  vs->caption1 = text1.substr(0, kCaptionMaxChars);
+  vs->caption2 = text2.substr(0, kCaptionMaxChars);
+  if (auto renderer = PrimaryRenderer()) {
+    renderer->AddCaptionText(kShadowCaptionId, vs->caption1.c_str(), vs->caption2.c_str(), kShadowColour, 62, 617,
+                             800, 800, 1032, 617, 1500, 800);
+    renderer->AddCaptionText(kLightCaptionId, vs->caption1.c_str(), vs->caption2.c_str(), kLightColour, 60, 615,
+                             800, 800, 1030, 615, 1500, 800);
+  }
+  EngineRepaint(vs);
+}
+
+void EngineFullScreenChanged(VideoState* vs, bool) {
+  if (!vs) return;
+  if (rendererBusy.load()) {
+    drawSkipped = 1;
+    return;
+  }
+  if (auto renderer = PrimaryRenderer()) {
+    renderer->RemoveOverlay(kFullScreenOverlayId);
+    renderer->Repaint();
+  }
+}
+
+int EngineCapturePicture(VideoState* vs, std::uint8_t** buffer, int* width, int* height, int* pitch) {
+  if (!vs || !buffer) return E_POINTER;
+  if (rendererBusy.load()) {
+    drawSkipped = 1;
+    return E_FAIL;
+  }
+  auto renderer = PrimaryRenderer();
+  if (!renderer) return E_FAIL;
+  return renderer->CapturePicture(buffer, width, height, pitch);
+}
+
+void EngineResetDevice() {
+  rendererBusy = 1;
+  for (int i = 0; i < 200; ++i) EngineSleepMs(10);
+  for (int i = 0; i < 400 && !drawSkipped.load(); ++i) EngineSleepMs(20);
+  if (auto old = PrimaryRenderer()) old->RemoveAllOverlays();
+  SetRenderer(nullptr);
+  bool ok = false;
+  auto renderer = MakeRenderer(nullptr, nullptr, &ok);
+  if (ok) {
+    std::printf("[*1] hr = 0x%08X\n[*2] hr = 0x%08X\n", 0u, 0u);
+    renderer->SetStretch(1);
+    SetRenderer(renderer);
+    rendererBusy = 0;
+    resetCountdown = 0;
+  } else {
+    renderer->RemoveAllOverlays();
+    resetCountdown = kResetRetryEvents;
+  }
+}
+
+void EngineSetShowOnPrimary(VideoState* vs, int on) {
+  if (vs) vs->showOnPrimary = on;
+}
+
+bool EngineIsPaused(VideoState* vs) { return vs && vs->paused.load(); }
+
+void EngineSetVolume(int value) { volume = std::clamp(value, 0, 128); }
+
+int EngineVolume() { return volume.load(); }
+
+void EngineSetShowObserver(std::function<void(const ShownPictureInfo&)> observer) {
+  std::lock_guard guard(observerLock);
+  showObserver = std::move(observer);
+}
+
+IRenderable* EnginePrimaryRenderer() { return PrimaryRenderer().get(); }

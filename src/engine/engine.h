@@ -1,0 +1,65 @@
+#pragma once
+// The playback engine: one per program, one open recording at a time. Every
+// operation runs on the main (window) thread; those taking a state do nothing
+// when it is none. The engine answers through results, through the posted
+// messages WM_RENDER_RESET and WM_PLAYBACK_ERROR to mainViewWindow, and
+// through its position queries, which give -1 once a recording has ended.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class IVideoTarget;
+class IRenderable;
+struct VideoState;
+
+// 1 ready, 0 not (SDL could not start, or no video surface could be made).
+int EngineInit(IVideoTarget* videoWindow);
+void EngineShutdown();
+// Forgets which surfaces the renderer showed (before opening a recording).
+void EngineResetSlots();
+
+// folder with its trailing separator; fileName in the local 8-bit encoding.
+// The state, or nullptr when the input cannot be opened.
+VideoState* EngineOpen(const QString& folder, const QByteArray& fileName);
+void EngineClose(VideoState* vs);
+void EnginePlay(VideoState* vs);
+// Pauses playing (the engine has no pause of its own beyond these fields).
+void EnginePause(VideoState* vs);
+void EngineStep(VideoState* vs);
+// Speed n when faster, else 1/n.
+void EngineSetSpeed(VideoState* vs, int n, bool faster);
+void EngineSeekFraction(VideoState* vs, double fraction);
+std::int64_t EnginePositionUs(VideoState* vs);
+double EnginePositionFraction(VideoState* vs);
+void EngineRepaint(VideoState* vs);
+void EngineShowCaptions(VideoState* vs, const std::u16string& text1, const std::u16string& text2);
+void EngineFullScreenChanged(VideoState* vs, bool fullScreen);
+// 0 on success: *buffer holds height rows of width 32-bit pixels, pitch
+// bytes apart, allocated with std::malloc (the caller frees it).
+int EngineCapturePicture(VideoState* vs, std::uint8_t** buffer, int* width, int* height, int* pitch);
+// On WM_RENDER_RESET: rebuilds the primary renderer.
+void EngineResetDevice();
+
+// Pictures of this state are drawn only while this is 1 (the main view sets
+// it after EngineOpen).
+void EngineSetShowOnPrimary(VideoState* vs, int on);
+bool EngineIsPaused(VideoState* vs);
+// Mixing volume 0..128 (128 plays the samples unchanged).
+void EngineSetVolume(int volume);
+int EngineVolume();
+
+// For measurements: called on the engine's event thread for each picture
+// shown, with times in seconds on the engine's clock.
+struct ShownPictureInfo {
+  double pts;          // the picture's timestamp
+  double dueTime;      // when it was due
+  double shownTime;    // when it was shown
+  bool hasAudio;       // audioClock is meaningful
+  double audioClock;   // the audio clock at that moment
+  double speed;
+};
+void EngineSetShowObserver(std::function<void(const ShownPictureInfo&)> observer);
+
+// The primary renderer, for tests and tools (nullptr when none).
+IRenderable* EnginePrimaryRenderer();

@@ -1,0 +1,381 @@
+// Opening a recording, the read thread with seeking, fullness and the end of
+// the recording, the stream decoders' opening and closing, and the release of
+// the state.
+#include <QFile>
+#include <SDL2/SDL.h>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/engine_clock.h"
+#include "engine/engine_wide.h"
+#include "engine/video_state.h"
+#include "platform/message_ids.h"
+#include "platform/window_message.h"
+
+using namespace engine_wide;
+
+namespace {
+
+// The read loop's results.
+constexpr int kResultFailed = -1;
+constexpr int kResultInputError = 0;
+constexpr int kResultEndOfFile = 1;
+
+constexpr int kPlaybackErrorChannel = 1;  // wParam of WM_PLAYBACK_ERROR
+constexpr int kReleaseWaitSteps = 1000;
+
+int DecodeInterrupt(void* opaque) { return static_cast<VideoState*>(opaque)->abortRequest.load(); }
+
+bool QueuesFull(VideoState* vs) {
+  const int audioBytes = vs->audioQueue.ByteSize();
+  const int videoBytes = vs->videoQueue.ByteSize();
+  if (audioBytes + videoBytes > kQueueByteLimit) return true;
+  const bool audioEnough = !vs->HasAudio() || audioBytes > kAudioQueueMinBytes;
+  const bool videoEnough = !vs->HasVideo() || vs->videoQueue.PacketCount() > kVideoQueueMinPackets;
+  return audioEnough && videoEnough;
+}
+
+void PutEndOfStreamPacket(PacketQueue& queue, int streamIndex) {
+  AVPacket* packet = av_packet_alloc();
+  if (!packet) return;
+  packet->data = nullptr;
+  packet->size = 0;
+  packet->stream_index = streamIndex;
+  queue.Put(packet);
+  av_packet_free(&packet);
+}
+
+void PauseAudioOutput(VideoState* vs, int pause) {
+  if (vs->audioDevice) SDL_PauseAudioDevice(vs->audioDevice, pause);
+}
+
+// Carries out a pending seek; false when none was pending.
+void DoSeek(VideoState* vs, AVFormatContext* ic, int* eof) {
+  const std::int64_t target = vs->seekTarget.load();
+  const std::int64_t relative = vs->seekRelative.load();
+  const std::int64_t minimum = relative > 0 ? target - relative + 2 : INT64_MIN;
+  const std::int64_t maximum = relative < 0 ? target - relative - 2 : INT64_MAX;
+  if (avformat_seek_file(ic, -1, minimum, target, maximum, vs->seekFlags.load()) < 0) {
+    std::fprintf(stderr, "%s: error while seeking\n", ic->url);
+  } else {
+    if (vs->HasAudio()) {
+      vs->audioQueue.Flush();
+      vs->audioQueue.Put(&FlushPacket);
+    }
+    if (vs->HasVideo()) {
+      vs->videoQueue.Flush();
+      vs->videoQueue.Put(&FlushPacket);
+    }
+  }
+  vs->seekRequest = 0;
+  vs->seekSettle = kSeekSettleStart;
+  *eof = 0;
+  if (vs->HasAudio()) PauseAudioOutput(vs, 0);
+  av_read_play(ic);
+}
+
+// The end-of-file pass; true when the recording has ended.
+bool EndOfFilePass(VideoState* vs, AVFormatContext* ic) {
+  if (vs->HasVideo()) PutEndOfStreamPacket(vs->videoQueue, vs->videoStreamIndex);
+  if (vs->HasAudio() && vs->audioCodec && (vs->audioCodec->codec->capabilities & AV_CODEC_CAP_DELAY))
+    PutEndOfStreamPacket(vs->audioQueue, vs->audioStreamIndex);
+  EngineSleepMs(10);
+  const double duration = static_cast<double>(ic->duration);
+  const double decodedUs = vs->videoClock.load() * 1000000.0;
+  // The frame-threaded decoder holds several pictures after its last packet:
+  // the recording ends once they have all been given out and shown.
+  bool picturesOut = true;
+  if (vs->HasVideo()) {
+    std::lock_guard guard(vs->pictureLock);
+    picturesOut = vs->videoDrained.load() && vs->pictureCount == 0;
+  }
+  if (vs->audioQueue.ByteSize() + vs->videoQueue.ByteSize() == 0 && picturesOut) {
+    if (duration - decodedUs < 1000000.0) {
+      endReached = 1;
+      if (vs->HasAudio()) {
+        PauseAudioOutput(vs, 1);
+        if (volume.load() != 0) savedVolume = volume.load();
+        volume = 0;
+      }
+      return true;
+    }
+    // The data ran out well before the stated duration: keep waiting.
+    if (vs->HasAudio()) {
+      PauseAudioOutput(vs, 0);
+      volume = savedVolume.load();
+    }
+  }
+  if (vs->speed.load() != 1.0 && vs->videoQueue.ByteSize() == 0 && duration > 0 && decodedUs / duration > 0.99) {
+    endReached = 1;
+    return true;
+  }
+  return false;
+}
+
+// The main loop; returns one of the results above.
+int ReadPackets(VideoState* vs, AVFormatContext* ic) {
+  AVPacket* packet = av_packet_alloc();
+  if (!packet) return kResultFailed;
+  int eof = 0;
+  int result = kResultFailed;
+  while (!vs->abortRequest.load()) {
+    if (vs->seekRequest.load()) {
+      DoSeek(vs, ic, &eof);
+    } else if (vs->paused.load() != vs->lastPaused) {
+      vs->lastPaused = vs->paused.load();
+      if (vs->lastPaused)
+        vs->readPauseResult = av_read_pause(ic);
+      else
+        av_read_play(ic);
+    }
+
+    if (QueuesFull(vs) && !(ic->pb && avio_feof(ic->pb))) {
+      EngineSleepMs(10);
+      continue;
+    }
+
+    if (eof) {
+      if (EndOfFilePass(vs, ic)) {
+        result = kResultEndOfFile;
+        break;
+      }
+      eof = 0;
+      continue;
+    }
+
+    int ret = vs->testReadError.load() ? AVERROR(EIO) : av_read_frame(ic, packet);
+    if (ret < 0) {
+      if (ret == AVERROR_EOF || (ic->pb && avio_feof(ic->pb))) eof = 1;
+      const int inputError = vs->testReadError.load() ? AVERROR(EIO) : (ic->pb ? ic->pb->error : 0);
+      if (inputError) {
+        std::fprintf(stderr, "[%d] READ Error, ic->pb->error = %d\n", 0, inputError);
+        const WindowHandle target = mainViewWindow.load();
+        if (target) PostMessage(target, WM_PLAYBACK_ERROR, kPlaybackErrorChannel, 0);
+        while (!vs->abortRequest.load()) EngineSleepMs(100);
+        result = kResultInputError;
+        break;
+      }
+      EngineSleepMs(100);
+      continue;
+    }
+    if (packet->stream_index == vs->audioStreamIndex.load()) {
+      if (vs->speed.load() == 1.0) vs->audioQueue.Put(packet);
+    } else if (packet->stream_index == vs->videoStreamIndex.load()) {
+      vs->videoQueue.Put(packet);
+    }
+    av_packet_unref(packet);
+    EngineSleepMs(1);
+  }
+  av_packet_free(&packet);
+  return result;
+}
+
+}  // namespace
+
+VideoState::VideoState() = default;
+
+VideoState::~VideoState() {
+  if (scaler) sws_freeContext(scaler);
+  av_channel_layout_uninit(&sourceParams.channelLayout);
+  av_channel_layout_uninit(&targetParams.channelLayout);
+}
+
+VideoState* OpenVideoState(const QString& folder, const std::string& fileName) {
+  auto* vs = new VideoState;
+  vs->serial = nextSerial.fetch_add(1);
+  vs->fileName = fileName.substr(0, 1023);
+  vs->folder = folder.left(2047);
+  // Opened by its full path: the process's current folder stays as it is.
+  vs->path = QFile::encodeName(vs->folder).toStdString() + vs->fileName;
+  vs->speed = 1.0;
+  vs->syncMode = kSyncVideoMaster;
+
+  AVFormatContext* ic = avformat_alloc_context();
+  if (!ic) {
+    delete vs;
+    return nullptr;
+  }
+  ic->interrupt_callback.callback = DecodeInterrupt;
+  ic->interrupt_callback.opaque = vs;
+  if (avformat_open_input(&ic, vs->path.c_str(), nullptr, nullptr) < 0) {
+    delete vs;  // avformat_open_input freed the context
+    return nullptr;
+  }
+  vs->formatContext = ic;
+  vs->durationUs = ic->duration;
+  vs->formatNameStartsWithA = ic->iformat && ic->iformat->name && ic->iformat->name[0] == 'a';
+  vs->containerOpen = 1;
+  // Live before its threads start, so that their first events are handled.
+  {
+    std::lock_guard guard(liveStateLock);
+    liveState = vs;
+    liveSerial = vs->serial;
+  }
+  try {
+    vs->readThread = std::thread(ReadLoop, vs);
+  } catch (...) {
+    {
+      std::lock_guard guard(liveStateLock);
+      liveState = nullptr;
+      liveSerial = 0;
+    }
+    avformat_close_input(&vs->formatContext);
+    delete vs;
+    return nullptr;
+  }
+  return vs;
+}
+
+void ReadLoop(VideoState* vs) {
+  AVFormatContext* ic = vs->formatContext;
+  int result = kResultFailed;
+  bool prepared = false;
+  if (avformat_find_stream_info(ic, nullptr) < 0) {
+    std::fprintf(stderr, "%s: could not find codec parameters\n", vs->fileName.c_str());
+  } else {
+    if (ic->pb) ic->pb->eof_reached = 0;
+    for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
+    const int video = av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audio = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+    if (audio >= 0) OpenStreamDecoder(vs, audio);
+    if (video >= 0) OpenStreamDecoder(vs, video);
+    vs->refreshThread = std::thread(RefreshLoop, vs);
+    if (!vs->HasVideo() && !vs->HasAudio()) {
+      std::fprintf(stderr, "%s: could not open codecs\n", vs->fileName.c_str());
+    } else {
+      lastDrawTick = TickCount();
+      prepared = true;
+    }
+  }
+  if (prepared) result = ReadPackets(vs, ic);
+
+  if (vs->HasAudio()) CloseStreamDecoder(vs, vs->audioStreamIndex);
+  if (vs->HasVideo()) CloseStreamDecoder(vs, vs->videoStreamIndex);
+  vs->containerOpen = 0;
+  avformat_close_input(&vs->formatContext);
+  if (result == kResultEndOfFile) {
+    vs->abortRequest = 1;
+    PushEngineEvent(EventFinished, vs);
+  }
+}
+
+int OpenStreamDecoder(VideoState* vs, int streamIndex) {
+  AVFormatContext* ic = vs->formatContext;
+  if (streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return -1;
+  AVStream* stream = ic->streams[streamIndex];
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return -1;
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  if (!context) return -1;
+  auto fail = [&context] {
+    avcodec_free_context(&context);
+    return -1;
+  };
+  if (avcodec_parameters_to_context(context, stream->codecpar) < 0) return fail();
+  context->pkt_timebase = stream->time_base;
+  context->workaround_bugs = 1;
+  context->error_concealment = 3;
+  // The decoder's own frame threads (as many as the machine has cores) keep
+  // fast playing of large pictures at full speed.
+  if (context->codec_type == AVMEDIA_TYPE_VIDEO) context->thread_count = 0;
+
+  AudioParams wanted;
+  if (context->codec_type == AVMEDIA_TYPE_AUDIO && ChooseAudioFormat(context, &wanted) < 0) return fail();
+  if (avcodec_open2(context, codec, nullptr) < 0) {
+    av_channel_layout_uninit(&wanted.channelLayout);
+    return fail();
+  }
+  if (context->codec_type == AVMEDIA_TYPE_AUDIO) {
+    vs->audioCodec = context;
+    vs->audioStream = stream;
+    const int opened = OpenAudioDevice(vs, wanted);
+    av_channel_layout_uninit(&wanted.channelLayout);
+    if (opened < 0) {
+      vs->audioCodec = nullptr;
+      vs->audioStream = nullptr;
+      return fail();
+    }
+  }
+  stream->discard = AVDISCARD_DEFAULT;
+
+  switch (context->codec_type) {
+    case AVMEDIA_TYPE_AUDIO:
+      vs->audioBuffer2.assign(kAudioBuffer2Bytes, 0);
+      vs->audioDataSize = vs->audioDataIndex = 0;
+      SetupAudioDriftAveraging(vs, vs->targetParams.rate);
+      vs->audioPacket = av_packet_alloc();
+      vs->audioQueue.Init();
+      {
+        std::lock_guard guard(vs->audioQueue.lock);
+        vs->audioQueue.kind = QueueKindAudio;
+      }
+      vs->audioStreamIndex = streamIndex;
+      SDL_PauseAudioDevice(vs->audioDevice, 0);
+      break;
+    case AVMEDIA_TYPE_VIDEO: {
+      vs->videoCodec = context;
+      vs->videoStream = stream;
+      const AVRational rate = av_guess_frame_rate(ic, stream, nullptr);
+      if (rate.num > 0 && rate.den > 0)
+        vs->frameTick = av_q2d(av_inv_q(rate));
+      else if (context->time_base.num > 0 && context->time_base.den > 0)
+        vs->frameTick = av_q2d(context->time_base) * context->ticks_per_frame;
+      else
+        vs->frameTick = 0.04;
+      vs->videoQueue.Init();
+      {
+        std::lock_guard guard(vs->videoQueue.lock);
+        vs->videoQueue.kind = QueueKindVideo;
+      }
+      vs->videoStreamIndex = streamIndex;
+      vs->videoThread = std::thread(VideoDecodeLoop, vs);
+      break;
+    }
+    default:
+      avcodec_free_context(&context);
+      break;
+  }
+  return 0;
+}
+
+void CloseStreamDecoder(VideoState* vs, int streamIndex) {
+  AVFormatContext* ic = vs->formatContext;
+  if (!ic || streamIndex < 0 || streamIndex >= static_cast<int>(ic->nb_streams)) return;
+  AVStream* stream = ic->streams[streamIndex];
+  if (streamIndex == vs->audioStreamIndex.load()) {
+    vs->audioQueue.Abort();
+    CloseAudioOutput(vs);  // waits for a running callback
+    vs->audioQueue.Flush();
+    stream->discard = AVDISCARD_ALL;
+    avcodec_free_context(&vs->audioCodec);
+    vs->audioStream = nullptr;
+    vs->audioStreamIndex = -1;
+  } else if (streamIndex == vs->videoStreamIndex.load()) {
+    vs->videoQueue.Abort();
+    {
+      std::lock_guard guard(vs->pictureLock);
+      vs->pictureSignal.notify_all();
+    }
+    if (vs->videoThread.joinable()) vs->videoThread.join();
+    vs->videoQueue.Flush();
+    stream->discard = AVDISCARD_ALL;
+    avcodec_free_context(&vs->videoCodec);
+    vs->videoStream = nullptr;
+    vs->videoStreamIndex = -1;
+  }
+}
+
+void ReleaseState(VideoState* vs) {
+  vs->abortRequest = 1;
+  if (vs->readThread.joinable()) vs->readThread.join();
+  if (vs->refreshThread.joinable()) vs->refreshThread.join();
+  for (int i = 0; i < kReleaseWaitSteps && vs->refreshPending.load(); ++i) EngineSleepMs(5);
+  {
+    std::lock_guard guard(liveStateLock);
+    if (liveState == vs) {
+      liveState = nullptr;
+      liveSerial = 0;
+    }
+  }
+  delete vs;
+}

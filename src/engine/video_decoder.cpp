@@ -1,0 +1,233 @@
+// The video decoding thread: decodes packets, keeps the decoding-side clock,
+// settles after a seek, converts each picture to the surface format, uploads
+// it and hands it to the display side through the picture queue of two slots.
+#include <SDL2/SDL.h>
+#include <cstdio>
+
+#include "engine/engine_clock.h"
+#include "engine/engine_wide.h"
+#include "engine/video_state.h"
+#include "platform/process_values.h"
+
+using namespace engine_wide;
+
+namespace {
+
+constexpr int kPausedPollMs = 10;
+// After a seek the phase of discarded pictures ends within this distance of
+// the target (milliseconds).
+constexpr std::int64_t kSeekSettleDistanceMs = 100;
+
+bool IsEndOfStreamPacket(const AVPacket* packet) { return !packet->data && packet->size == 0; }
+
+// Decoder state of the decoding thread.
+struct DecoderDrain {
+  bool draining = false;      // the end of the stream was sent
+  bool framesPending = false;  // while draining: the last receive gave a frame
+};
+thread_local DecoderDrain drain;
+
+}  // namespace
+
+int SlotBytesPerPixel() { return rgbMode ? desktopBits / 8 : 2; }
+
+int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacket* packet) {
+  AVCodecContext* decoder = vs->videoCodec;
+  bool got = false;
+  if (drain.draining && drain.framesPending) {
+    // Pictures the decoder still holds after the end of the stream come out
+    // one per call without waiting for another packet.
+    if (vs->videoQueue.abortRequest.load()) return -1;
+    *packet = AVPacket{};
+    const int received = avcodec_receive_frame(decoder, frame);
+    got = received == 0;
+    drain.framesPending = got;
+    if (received == AVERROR_EOF) vs->videoDrained = 1;
+  }
+  if (!got) {
+    if (vs->videoQueue.Get(packet) < 0) return -1;
+    if (IsFlushPacket(packet)) {
+      avcodec_flush_buffers(decoder);
+      drain = DecoderDrain{};
+      vs->videoDrained = 0;
+      std::unique_lock guard(vs->pictureLock);
+      vs->pictures[0].skip = vs->pictures[1].skip = 1;
+      vs->pictureSignal.wait(guard,
+                             [vs] { return vs->pictureCount == 0 || vs->videoQueue.abortRequest.load(); });
+      vs->videoCurrentPos = -1;
+      vs->frameLastPts = kNoPts;
+      vs->frameLastDuration = 0;
+      vs->frameTimer = WallClock();
+      return 0;
+    }
+    if (IsEndOfStreamPacket(packet)) {
+      if (!drain.draining) {
+        avcodec_send_packet(decoder, nullptr);
+        drain.draining = true;
+      }
+    } else {
+      if (drain.draining) {
+        // Data came after the end was sent: start the decoder afresh.
+        avcodec_flush_buffers(decoder);
+        drain = DecoderDrain{};
+        vs->videoDrained = 0;
+      }
+      int sent = avcodec_send_packet(decoder, packet);
+      if (sent == AVERROR(EAGAIN)) {
+        got = avcodec_receive_frame(decoder, frame) == 0;
+        sent = avcodec_send_packet(decoder, packet);
+      }
+    }
+    if (!got) {
+      const int received = avcodec_receive_frame(decoder, frame);
+      got = received == 0;
+      if (received == AVERROR_EOF) vs->videoDrained = 1;
+    }
+    if (drain.draining) drain.framesPending = got;
+  }
+  if (!got) return 0;
+  *pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp;
+  return 1;
+}
+
+void AllocateSlotBuffer(VideoState* vs) {
+  PictureSlot& slot = vs->pictures[vs->pictureWriteIndex.load()];
+  slot.width = surfaceWidth;
+  slot.height = surfaceHeight;
+  slot.sourceFormat = vs->allocPixelFormat.load();
+  const std::size_t bytes = static_cast<std::size_t>(surfaceWidth) * surfaceHeight * SlotBytesPerPixel();
+  slot.pixels.reset(new (std::nothrow) std::uint8_t[bytes]);
+  std::lock_guard guard(vs->pictureLock);
+  slot.allocated = 1;
+  vs->pictureSignal.notify_all();
+}
+
+void NextPicture(VideoState* vs) {
+  vs->pictureReadIndex = (vs->pictureReadIndex.load() + 1) % 2;
+  std::lock_guard guard(vs->pictureLock);
+  --vs->pictureCount;
+  vs->pictureSignal.notify_all();
+}
+
+// 1 queued, 0 nothing to queue, -1 aborted.
+int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos) {
+  if (pts != 0)
+    vs->videoClock = pts;
+  else
+    pts = vs->videoClock.load();
+  const double frameDelay = vs->frameTick * (1 + 0.5 * frame->repeat_pict);
+  vs->videoClock = vs->videoClock.load() + frameDelay;
+
+  auto aborted = [vs] { return vs->videoQueue.abortRequest.load() != 0; };
+  const int index = vs->pictureWriteIndex.load();
+  PictureSlot& slot = vs->pictures[index];
+  {
+    std::unique_lock guard(vs->pictureLock);
+    vs->pictureSignal.wait(guard, [&] { return vs->pictureCount < 1 || aborted(); });
+    if (aborted()) return -1;
+    slot.duration = frameDelay;
+    if (!slot.pixels || slot.reallocate) {
+      slot.allocated = 0;
+      slot.reallocate = 0;
+      vs->allocPixelFormat = frame->format;
+      guard.unlock();
+      PushEngineEvent(EventAllocPicture, vs);
+      guard.lock();
+      vs->pictureSignal.wait(guard, [&] { return slot.allocated || aborted(); });
+      if (!slot.allocated) {
+        guard.unlock();
+        SDL_Event pending;
+        const bool removed = SDL_PeepEvents(&pending, 1, SDL_GETEVENT, EventAllocPicture, EventAllocPicture) > 0;
+        guard.lock();
+        // Taken already: the event thread is about to make the buffer.
+        if (!removed) vs->pictureSignal.wait(guard, [&] { return slot.allocated != 0; });
+      }
+      if (aborted()) return -1;
+    }
+  }
+  if (!slot.pixels || !frame->data[0] || frame->pict_type == AV_PICTURE_TYPE_NONE) return 0;
+
+  const AVPixelFormat outFormat = rgbMode ? converterFormat : AV_PIX_FMT_YUYV422;
+  // The frame's own format is the converter's input: it is what the frame
+  // holds, even when the decoder changed format since the buffer was made.
+  vs->scaler = sws_getCachedContext(vs->scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                    surfaceWidth, surfaceHeight, outFormat, SWS_FAST_BILINEAR, nullptr, nullptr,
+                                    nullptr);
+  if (!vs->scaler) {
+    std::fprintf(stderr, "Cannot initialize the conversion context\n");
+    return 0;
+  }
+  std::uint8_t* planes[4] = {slot.pixels.get(), nullptr, nullptr, nullptr};
+  int strides[4] = {surfaceWidth * SlotBytesPerPixel(), 0, 0, 0};
+  sws_scale(vs->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+
+  if (rendererBusy.load()) {
+    drawSkipped = 1;
+  } else {
+    drawSkipped = 0;
+    if (auto renderer = PrimaryRenderer()) renderer->UploadPicture(index, slot.pixels.get(), nullptr, nullptr, 0);
+  }
+  slot.pts = pts;
+  slot.pos = pos;
+  vs->pictureWriteIndex = (index + 1) % 2;
+  std::lock_guard guard(vs->pictureLock);
+  slot.skip = 0;
+  ++vs->pictureCount;
+  return 1;
+}
+
+void VideoDecodeLoop(VideoState* vs) {
+  drain = DecoderDrain{};
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  if (!frame || !packet) {
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return;
+  }
+  const AVRational timeBase = vs->videoStream->time_base;
+  std::int64_t lastPts = AV_NOPTS_VALUE;
+  for (;;) {
+    while (vs->paused.load() && !vs->videoQueue.abortRequest.load() && vs->seekSettle.load() == 0)
+      EngineSleepMs(kPausedPollMs);
+    std::int64_t decodedPts = 0;
+    const int r = DecodeNextPicture(vs, frame, &decodedPts, packet);
+    const std::int64_t pos = packet->pos;
+    const std::int64_t dts = packet->dts;
+    const bool endOfStream = IsEndOfStreamPacket(packet);
+    if (r > 0)
+      lastPts = decodedPts;
+    else
+      av_frame_unref(frame);  // nothing new: no stale picture may be queued
+
+    const int settle = vs->seekSettle.load();
+    if (settle > 0 && r > 0) {
+      if (settle == kSeekSettleStart) {
+        // Pictures before the target are decoded but not shown. The phase
+        // ends at the first picture for "a..." containers (AVI), within
+        // 100 ms of the target otherwise, and at the end of the stream.
+        const std::int64_t dtsMs =
+            dts == AV_NOPTS_VALUE ? 0 : av_rescale_q(dts, timeBase, AVRational{1, 1000});
+        if (vs->formatNameStartsWithA.load() || vs->seekTarget.load() / 1000 - dtsMs < kSeekSettleDistanceMs ||
+            endOfStream || dts == AV_NOPTS_VALUE)
+          vs->seekSettle = kSeekSettleStart - 1;
+        if (!IsFlushPacket(packet)) av_packet_unref(packet);
+        continue;
+      }
+      vs->seekSettle = settle - 1;
+    }
+    if (!IsFlushPacket(packet)) av_packet_unref(packet);
+    *packet = AVPacket{};
+    if (r < 0) break;
+    const double pts = lastPts == AV_NOPTS_VALUE ? 0 : lastPts * av_q2d(timeBase);
+    const int queued = EnqueuePicture(vs, frame, pts, pos);
+    if (queued < 0) break;
+    if (queued > 0 && vs->step.load()) {
+      vs->step = 0;
+      TogglePause(vs);
+    }
+    EngineSleepMs(1);
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The engine's state of the open recording, shared by its threads. Ownership
+// of each group of fields is written above it.
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+#include <SDL2/SDL_audio.h>
+
+#include "engine/packet_queue.h"
+
+// "none" for frameLastPts after a seek.
+inline constexpr double kNoPts = -9.223372036854776e18;
+inline constexpr int kSeekSettleStart = 4;
+inline constexpr int kAudioBuffer2Bytes = 768000;
+inline constexpr int kSilenceBytes = 1024;
+inline constexpr int kAudioDiffAvgCount = 20;
+inline constexpr double kAvNoSyncThreshold = 10.0;  // seconds
+inline constexpr int kSampleCorrectionPercent = 10;
+inline constexpr int kQueueByteLimit = 15 * 1024 * 1024;
+inline constexpr int kAudioQueueMinBytes = 327680;
+inline constexpr int kVideoQueueMinPackets = 5;
+inline constexpr int kSeekByteFlag = AVSEEK_FLAG_BYTE;
+inline constexpr int kSyncVideoMaster = 1;
+
+struct PictureSlot {
+  // written by the decoding thread before the slot is counted, read by the
+  // event thread after; the counting happens under pictureLock
+  double pts = 0;
+  double duration = 0;
+  std::int64_t pos = 0;
+  std::unique_ptr<std::uint8_t[]> pixels;  // made by the event thread while allocated is 0
+  int width = 0, height = 0;
+  int sourceFormat = AV_PIX_FMT_NONE;
+  // guarded by pictureLock
+  int skip = 0;
+  int allocated = 0;
+  int reallocate = 0;
+};
+
+struct AudioParams {
+  AVSampleFormat format = AV_SAMPLE_FMT_NONE;
+  int channels = 0;
+  AVChannelLayout channelLayout{};
+  int rate = 0;
+};
+
+struct VideoState {
+  VideoState();
+  ~VideoState();
+
+  // set once at open
+  std::uint64_t serial = 0;
+  std::string fileName;  // bare name, for messages
+  QString folder;        // with its trailing separator
+  std::string path;      // folder + file name, opened as is
+  AVFormatContext* formatContext = nullptr;  // read thread only after open
+  std::atomic<std::int64_t> durationUs{0};   // container duration, copied at open
+  std::atomic<int> containerOpen{0};
+  std::atomic<int> formatNameStartsWithA{0};
+  std::thread readThread, refreshThread, videoThread;
+
+  // atomic: shared control flags
+  std::atomic<int> abortRequest{0};
+  std::atomic<int> seekRequest{0};
+  std::atomic<int> seekFlags{0};
+  std::atomic<std::int64_t> seekTarget{0};
+  std::atomic<std::int64_t> seekRelative{0};
+  std::atomic<int> seekSettle{0};
+  std::atomic<int> readPauseResult{0};
+  std::atomic<int> testReadError{0};  // test hook: the next read fails with an input error
+  int lastPaused = 0;                 // read thread only
+
+  // set by the read thread before the decoders' threads start
+  std::atomic<int> videoStreamIndex{-1}, audioStreamIndex{-1};
+  AVStream* videoStream = nullptr;
+  AVStream* audioStream = nullptr;
+  AVCodecContext* videoCodec = nullptr;  // decoding thread only once started
+  AVCodecContext* audioCodec = nullptr;  // audio callback only once the device runs
+  PacketQueue videoQueue, audioQueue;
+
+  // picture queue; see PictureSlot for the slots' ownership
+  PictureSlot pictures[2];
+  int pictureCount = 0;                  // guarded by pictureLock
+  std::atomic<int> pictureReadIndex{0};  // event thread only writes it
+  std::atomic<int> pictureWriteIndex{0};  // decoding thread only writes it
+  std::mutex pictureLock;
+  std::condition_variable pictureSignal;
+  SwsContext* scaler = nullptr;  // decoding thread only
+  std::atomic<int> allocPixelFormat{AV_PIX_FMT_NONE};  // decoder's format, for AllocateSlotBuffer
+
+  // decoding side
+  std::atomic<double> videoClock{0};
+  std::atomic<int> step{0};
+  std::atomic<int> videoDrained{0};  // the decoder gave out every picture after the end of the stream
+  double frameTick = 0;  // seconds per codec tick, set at open of the video decoder
+
+  // audio output; the audio callback is the only user except where marked
+  SDL_AudioDeviceID audioDevice = 0;
+  int audioHwBufferSize = 0;
+  std::vector<std::uint8_t> audioBuffer2;
+  std::uint8_t silenceBuffer[kSilenceBytes] = {};
+  const std::uint8_t* audioData = nullptr;
+  int audioDataSize = 0, audioDataIndex = 0;
+  int audioWriteBufferSize = 0;
+  AVPacket* audioPacket = nullptr;
+  bool audioDecoderFed = false;  // a packet was sent and its frames may be pending
+  bool audioFlushComplete = false;
+  AVFrame* audioFrame = nullptr;
+  AudioParams sourceParams, targetParams;
+  SwrContext* resampler = nullptr;
+  std::atomic<double> audioClock{0};            // read by the clocks
+  std::atomic<double> audioCurrentPts{0};       // read by the clocks
+  std::atomic<double> audioCurrentPtsDrift{0};  // read by the clocks
+  std::atomic<std::int64_t> audioCallbackTime{0};
+  std::atomic<long long> audioBytesMixed{0};  // bytes of sound (not silence) handed to the device
+
+  // clocks; video fields by the event thread, audio ones by the audio thread
+  int syncMode = kSyncVideoMaster;
+  std::atomic<int> paused{0};
+  std::atomic<double> speed{1.0};
+  std::atomic<double> frameTimer{0};
+  std::atomic<double> frameLastPts{kNoPts};
+  std::atomic<double> frameLastDuration{0};
+  std::atomic<double> videoCurrentPts{0};
+  std::atomic<double> videoCurrentPtsDrift{0};
+  std::atomic<std::int64_t> videoCurrentPos{0};
+  std::atomic<int> noWait{0};
+  std::atomic<int> redrawPending{0};
+  std::atomic<int> refreshPending{0};
+  std::atomic<int> refreshThreadDone{0};
+  std::atomic<int> showOnPrimary{0};
+  // audio thread only
+  double audioDiffCum = 0, audioDiffAvgCoef = 0, audioDiffThreshold = 0;
+  int audioDiffAvgCount = 0;
+
+  // caption texts, main thread only
+  std::u16string caption1, caption2;
+
+  bool HasVideo() const { return videoStreamIndex.load() >= 0; }
+  bool HasAudio() const { return audioStreamIndex.load() >= 0; }
+};
+
+// read_thread.cpp
+VideoState* OpenVideoState(const QString& folder, const std::string& fileName);
+void ReadLoop(VideoState* vs);
+int OpenStreamDecoder(VideoState* vs, int streamIndex);
+void CloseStreamDecoder(VideoState* vs, int streamIndex);
+void ReleaseState(VideoState* vs);
+
+// video_decoder.cpp
+void VideoDecodeLoop(VideoState* vs);
+int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacket* packet);
+int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos);
+void AllocateSlotBuffer(VideoState* vs);
+void NextPicture(VideoState* vs);
+int SlotBytesPerPixel();
+
+// audio_output.cpp
+int ChooseAudioFormat(const AVCodecContext* decoder, AudioParams* wanted);
+int OpenAudioDevice(VideoState* vs, const AudioParams& wanted);
+int DecodeAudioBlock(VideoState* vs);
+void FillAudio(void* opaque, std::uint8_t* stream, int length);
+void CloseAudioOutput(VideoState* vs);
+
+// clocks.cpp
+double AudioClockNow(VideoState* vs);
+double VideoClockNow(VideoState* vs);
+double MasterClockNow(VideoState* vs);
+void SetVideoClock(VideoState* vs, double pts, std::int64_t pos);
+void TogglePause(VideoState* vs);
+void RefreshLoop(VideoState* vs);
+void RefreshPicture(VideoState* vs);
+void ShowPicture(VideoState* vs);
+void RedrawPicture(VideoState* vs);
+int AdjustAudioSamples(VideoState* vs, int sampleCount);
+void SetupAudioDriftAveraging(VideoState* vs, int wantedRate);
+
+// engine.cpp: pushes an engine event carrying the state (or none).
+bool PushEngineEvent(std::uint32_t code, VideoState* vs);

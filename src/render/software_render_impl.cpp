@@ -1,0 +1,240 @@
+#include "render/software_render_impl.h"
+
+#include <QPainter>
+#include <cstdlib>
+#include <cstring>
+
+int BytesPerPixel(SurfaceFormat format) {
+  switch (format) {
+    case SurfaceFormat::A8R8G8B8:
+    case SurfaceFormat::X8R8G8B8:
+      return 4;
+    case SurfaceFormat::R5G6B5:
+    case SurfaceFormat::X1R5G5B5:
+    case SurfaceFormat::YUY2:
+    case SurfaceFormat::UYVY:
+      return 2;
+    case SurfaceFormat::NV12:
+    case SurfaceFormat::YV12:
+      return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+// The QImage layout of an offered surface format; Invalid when not offered.
+QImage::Format ImageFormat(SurfaceFormat format) {
+  switch (format) {
+    case SurfaceFormat::A8R8G8B8:
+    case SurfaceFormat::X8R8G8B8:
+      return QImage::Format_RGB32;  // B, G, R, A bytes in memory
+    case SurfaceFormat::R5G6B5:
+      return QImage::Format_RGB16;
+    case SurfaceFormat::X1R5G5B5:
+      return QImage::Format_RGB555;
+    default:
+      return QImage::Format_Invalid;
+  }
+}
+
+}  // namespace
+
+SoftwareRenderImpl::SoftwareRenderImpl() : overlays(std::make_shared<OverlayStore>()) {}
+
+SoftwareRenderImpl::~SoftwareRenderImpl() { overlays->Clear(); }
+
+RenderResult SoftwareRenderImpl::Initialize(IVideoTarget* target, int) {
+  displayed = -1;
+  window = target;
+  if (!window) return E_FAIL;
+  displayFormat = window->ScreenDepth() == 16 ? SurfaceFormat::R5G6B5 : SurfaceFormat::X8R8G8B8;
+  deviceLost = false;
+  return S_OK;
+}
+
+RenderResult SoftwareRenderImpl::CheckFormat(SurfaceFormat format) {
+  return ImageFormat(format) == QImage::Format_Invalid ? E_FAIL : S_OK;
+}
+
+RenderResult SoftwareRenderImpl::CreateVideoSurface(int width, int height, SurfaceFormat format) {
+  videoWidth = width;
+  videoHeight = height;
+  videoFormat = format;
+  const QImage::Format imageFormat = ImageFormat(format);
+  if (!window || imageFormat == QImage::Format_Invalid || width <= 0 || height <= 0) return E_FAIL;
+  for (auto& surface : videoSurfaces) {
+    auto made = std::make_shared<VideoSurface>();
+    made->image = QImage(width, height, imageFormat);
+    if (made->image.isNull()) return E_FAIL;
+    made->image.fill(Qt::black);
+    surface = std::move(made);
+  }
+  return S_OK;
+}
+
+RenderResult SoftwareRenderImpl::DisplayPlanes(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) {
+  return E_FAIL;  // there is no single surface to show planes on
+}
+
+RenderResult SoftwareRenderImpl::UploadPicture(int, const std::uint8_t* plane0, const std::uint8_t*,
+                                               const std::uint8_t*, int) {
+  if (!plane0) return E_POINTER;
+  deviceLost = deviceUnusable.load();
+  if (deviceLost) return E_FAIL;
+  const int index = (lastUploaded.load() + 1) % 2;
+  VideoSurface* surface = videoSurfaces[index < 0 ? 0 : index].get();
+  if (!surface) return E_FAIL;
+  {
+    std::lock_guard guard(surface->lock);
+    const std::size_t rowBytes = static_cast<std::size_t>(videoWidth) * BytesPerPixel(videoFormat);
+    for (int row = 0; row < videoHeight; ++row)
+      std::memcpy(surface->image.scanLine(row), plane0 + row * rowBytes, rowBytes);
+  }
+  lastUploaded = index < 0 ? 0 : index;
+  return S_OK;
+}
+
+RenderResult SoftwareRenderImpl::ShowNextPicture(int) {
+  presenting = 1;
+  const RenderResult result = Present((lastShown.load() + 1) % 2, true);
+  presenting = 0;
+  return result;
+}
+
+RenderResult SoftwareRenderImpl::Repaint() {
+  if (displayed.load() == -1 || presenting.load()) return S_OK;
+  presenting = 1;
+  const RenderResult result = Present(displayed.load(), false);
+  presenting = 0;
+  return result;
+}
+
+RenderResult SoftwareRenderImpl::Present(int index, bool record) {
+  if (index < 0 || index > 1 || !videoSurfaces[index]) return E_FAIL;
+  if (record) {
+    displayed = index;
+    lastShown = index;
+    ++shownCount;
+  }
+  if (deviceLost.load()) return E_FAIL;
+  window->Present(videoSurfaces[index], overlays);
+  return S_OK;
+}
+
+void SoftwareRenderImpl::ResetSlots() {
+  displayed = -1;
+  lastUploaded = -1;
+  lastShown = -1;
+  presenting = 0;
+}
+
+RenderResult SoftwareRenderImpl::CapturePicture(std::uint8_t** buffer, int* width, int* height, int* pitch) {
+  if (!buffer || !width || !height || !pitch) return E_POINTER;
+  const int index = displayed.load();
+  if (index == -1) return 1;
+  VideoSurface* surface = videoSurfaces[index].get();
+  if (!surface) return E_FAIL;
+  QImage picture;
+  {
+    std::lock_guard guard(surface->lock);
+    picture = surface->image.convertToFormat(QImage::Format_RGB32);
+  }
+  if (picture.isNull()) return E_FAIL;
+  const int rowBytes = videoWidth * 4;
+  auto* out = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(videoHeight), rowBytes));
+  if (!out) return E_FAIL;
+  for (int row = 0; row < videoHeight; ++row) std::memcpy(out + row * rowBytes, picture.constScanLine(row), rowBytes);
+  *buffer = out;
+  *width = videoWidth;
+  *height = videoHeight;
+  *pitch = rowBytes;
+  return S_OK;
+}
+
+QImage SoftwareRenderImpl::RenderCanvas() {
+  QImage canvas(kCanvasWidth, kCanvasHeight, QImage::Format_RGB32);
+  canvas.fill(Qt::black);
+  QPainter painter(&canvas);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const int index = displayed.load();
+  if (index >= 0 && videoSurfaces[index]) {
+    std::lock_guard guard(videoSurfaces[index]->lock);
+    painter.drawImage(canvas.rect(), videoSurfaces[index]->image);
+  }
+  overlays->DrawAll(painter);
+  return canvas;
+}
+
+RenderResult SoftwareRenderImpl::CaptureScene(std::uint8_t** buffer, int* width, int* height, int* pitch) {
+  if (!buffer || !width || !height || !pitch) return E_POINTER;
+  const QImage canvas = RenderCanvas();
+  const int rowBytes = canvas.width() * 4;
+  auto* out = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(canvas.height()) * rowBytes));
+  if (!out) return E_FAIL;
+  for (int row = 0; row < canvas.height(); ++row)
+    std::memcpy(out + row * rowBytes, canvas.constScanLine(row), rowBytes);
+  *buffer = out;
+  *width = canvas.width();
+  *height = canvas.height();
+  *pitch = rowBytes;
+  return S_OK;
+}
+
+RenderResult SoftwareRenderImpl::RemoveOverlayById(int id) {
+  overlays->Remove(id);
+  return 0;
+}
+
+RenderResult SoftwareRenderImpl::AddLine(int id, int x1, int y1, int x2, int y2, int width, std::uint32_t colour,
+                                         int alpha) {
+  overlays->Set(std::make_unique<LineOverlay>(x1, y1, x2, y2, width, colour, alpha), id);
+  return 0;
+}
+
+RenderResult SoftwareRenderImpl::AddRectangle(int id, int left, int top, int right, int bottom, int width,
+                                              std::uint32_t colour, int alpha) {
+  overlays->Set(std::make_unique<RectangleOverlay>(left, top, right, bottom, width, colour, alpha), id);
+  return 0;
+}
+
+RenderResult SoftwareRenderImpl::AddPolygon(int id, const int* points, int count, int width, std::uint32_t colour,
+                                            int alpha) {
+  overlays->Set(std::make_unique<PolygonOverlay>(points, count, width, colour, alpha), id);
+  return 0;
+}
+
+RenderResult SoftwareRenderImpl::AddText(int id, const char16_t* text, int left, int top, int right, int bottom,
+                                         int fontHeight, std::uint32_t colour, const char16_t* fontFace,
+                                         int alpha) {
+  overlays->Set(std::make_unique<TextOverlay>(text, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)),
+                                              nullptr, QRect(), fontHeight, fontFace, colour, alpha),
+                id);
+  return 0;
+}
+
+RenderResult SoftwareRenderImpl::AddBitmap(int id, int x, int y, int width, int height,
+                                           const std::uint32_t* pixels, int alpha) {
+  overlays->Set(std::make_unique<BitmapOverlay>(x, y, width, height, pixels, alpha), id);
+  return 0;
+}
+
+RenderResult SoftwareRenderImpl::RemoveOverlay(int id) {
+  overlays->Remove(id);
+  return 0;
+}
+
+RenderResult SoftwareRenderImpl::RemoveAllOverlays() {
+  overlays->Clear();
+  return 0;
+}
+
+RenderResult SoftwareRenderImpl::AddCaptionText(int id, const char16_t* text1, const char16_t* text2,
+                                                std::uint32_t colour, int left1, int top1, int right1, int bottom1,
+                                                int left2, int top2, int right2, int bottom2) {
+  overlays->Set(std::make_unique<TextOverlay>(text1, QRect(QPoint(left1, top1), QPoint(right1 - 1, bottom1 - 1)),
+                                              text2, QRect(QPoint(left2, top2), QPoint(right2 - 1, bottom2 - 1)),
+                                              30, u"Ariel", colour, 255),
+                id);
+  return 0;
+}
