@@ -1,6 +1,9 @@
 // The scan walks the damaged file through a window of 10 MiB of positions
-// plus a 500 KiB look-ahead, so every header and every audio-frame end search
-// finds its bytes in memory while the file is read only once.
+// plus a 500 KiB look-ahead. The window is read ahead by the kernel as a
+// whole (one sequential read of the file, which also warms the cache for the
+// copy that follows), but only the bytes the scan looks at are copied out:
+// each sample's start with the reach of its header or audio-frame end search.
+// Video payloads, most of the file, are jumped over.
 #include "recordings/repair/repair_scan.h"
 
 #include <fcntl.h>
@@ -16,6 +19,10 @@ namespace {
 constexpr std::uint64_t kWindowStep = 10 * 1024 * 1024;
 constexpr std::uint64_t kLookAhead = 512000;
 constexpr std::uint64_t kWindowSize = kWindowStep + kLookAhead;  // 10997760
+// Bytes copied out at a sample start; at least the reach of the audio-frame
+// end search (1000 + 6 bytes) and of a key frame's header (58 bytes).
+constexpr std::size_t kChunk = 4096;
+constexpr std::size_t kSampleReach = 1024;
 
 // Audio frames carry no length: the end is searched from byte 8 on, and an
 // end that looks like another frame start counts only from byte 150 on.
@@ -32,6 +39,8 @@ constexpr std::uint8_t kPictureMayUseB = 0x50;
 // Reads up to n bytes at offset; fewer (0 at the end or on an error) ends the
 // data the scan sees.
 using ReadAt = std::function<std::size_t(std::uint64_t offset, std::uint8_t* to, std::size_t n)>;
+// Asks for a range of the file to be read ahead; may do nothing.
+using ReadAhead = std::function<void(std::uint64_t offset, std::uint64_t n)>;
 
 bool IsAudioSecondByte(int b) {
   return b == 0x1a || b == 0x20 || b == 0x2a || b == 0x4c || b == 0x7a;
@@ -39,46 +48,56 @@ bool IsAudioSecondByte(int b) {
 
 class Scanner {
  public:
-  Scanner(std::uint64_t length, ReadAt read, RepairScan& scan, RepairProgress& progress)
-      : length(length), read(std::move(read)), scan(scan), progress(progress) {}
+  Scanner(std::uint64_t length, ReadAt read, ReadAhead readAhead, RepairScan& scan, RepairProgress& progress)
+      : length(length), read(std::move(read)), readAhead(std::move(readAhead)), scan(scan), progress(progress) {}
 
   int Run();
 
  private:
-  // Moves the window until it covers p with its look-ahead; false ends the scan.
+  // Moves the window until it covers p, then makes sure the bytes from p to
+  // its sample's reach are in memory; false ends the scan.
   bool Cover(std::uint64_t p);
-  // The byte at a file offset, -1 past the data.
-  int Byte(std::uint64_t q) const {
-    if (q < windowStart || q - windowStart >= filled) return -1;
-    return window[q - windowStart];
+  // Copies out kChunk bytes from q; false when the file gives nothing there.
+  bool Load(std::uint64_t q);
+  // The byte at a file offset, -1 past the data. Outside the copied bytes it
+  // loads them (the accesses of one sample stay within kSampleReach of p).
+  int Byte(std::uint64_t q) {
+    if (q >= length) return -1;
+    if (q < chunkStart || q - chunkStart >= filled) {
+      if (!Load(q)) return -1;
+    }
+    return chunk[q - chunkStart];
   }
-  std::uint32_t Be32(std::uint64_t q) const {
+  std::uint32_t Be32(std::uint64_t q) {
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint32_t>(std::max(Byte(q + i), 0));
     return v;
   }
-  bool Has(std::uint64_t q, std::uint64_t n) const { return q + n <= windowStart + filled; }
-  bool VideoStartAt(std::uint64_t q) const {
+  bool Has(std::uint64_t q, std::uint64_t n) const { return q + n <= length; }
+  bool VideoStartAt(std::uint64_t q) {
     return Byte(q) == 0 && Byte(q + 1) == 0 && Byte(q + 2) == 0 && Byte(q + 3) == 2;
   }
-  bool TextStartAt(std::uint64_t q) const {
+  bool TextStartAt(std::uint64_t q) {
     return Byte(q + 2) == '$' && Byte(q + 3) == 'G' && Byte(q + 4) == 'P' && Byte(q + 5) == 'R';
   }
-  bool AudioFrameStartAt(std::uint64_t q) const;
+  bool AudioFrameStartAt(std::uint64_t q);
 
   const std::uint64_t length;
   ReadAt read;
+  ReadAhead readAhead;
   RepairScan& scan;
   RepairProgress& progress;
-  std::vector<std::uint8_t> window;
   std::uint64_t windowStart = 0;
+  std::uint8_t chunk[kChunk];
+  std::uint64_t chunkStart = 0;
   std::size_t filled = 0;
+  bool readFailed = false;  // the file gave nothing where it has bytes
 };
 
 // The test for a frame start inside an audio search: the second byte alone
 // is too weak there, so the third and fourth bytes must fit the encoder's
 // usual frame starts as well.
-bool Scanner::AudioFrameStartAt(std::uint64_t q) const {
+bool Scanner::AudioFrameStartAt(std::uint64_t q) {
   if (Byte(q) != 0x21) return false;
   const int b1 = Byte(q + 1), b2 = Byte(q + 2), b3 = Byte(q + 3);
   if (!IsAudioSecondByte(b1) || b2 < 0 || b3 < 0) return false;
@@ -93,28 +112,34 @@ bool Scanner::AudioFrameStartAt(std::uint64_t q) const {
   }
 }
 
+bool Scanner::Load(std::uint64_t q) {
+  chunkStart = q;
+  filled = read(q, chunk, static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - q)));
+  if (filled == 0) readFailed = true;
+  return filled > 0;
+}
+
 bool Scanner::Cover(std::uint64_t p) {
   while (p - windowStart >= kWindowStep) {
-    // Keep the look-ahead as the new beginning, read the next step behind it.
-    const std::size_t keep = filled > kWindowStep ? filled - kWindowStep : 0;
-    std::memmove(window.data(), window.data() + kWindowStep, keep);
+    // The look-ahead of the old window begins the new one; read ahead what
+    // is behind it.
     windowStart += kWindowStep;
-    const std::size_t got = read(windowStart + keep, window.data() + keep, kWindowStep);
-    filled = keep + got;
-    if (got == 0 && windowStart + keep < length) return false;
+    readAhead(windowStart + kLookAhead, kWindowStep);
     if (length >= 4096)
       progress.SetProgress(static_cast<int>((p / 4096) * 30 / (length / 4096)));
     if (progress.CancelRequested()) return false;
   }
+  const std::uint64_t reach = std::min<std::uint64_t>(p + kSampleReach, length);
+  if (p < chunkStart || reach > chunkStart + filled) return Load(p);
   return true;
 }
 
 int Scanner::Run() {
   scan = RepairScan{};
   scan.fileLength = length;
-  window.resize(kWindowSize);
-  filled = read(0, window.data(), kWindowSize);
-  if (filled == 0) return 0;
+  if (length == 0) return 0;
+  readAhead(0, kWindowSize);
+  if (!Load(0)) return 0;
 
   std::uint64_t p = 0;
   std::uint64_t next = 0;       // where the next sample must begin
@@ -122,7 +147,7 @@ int Scanner::Run() {
   int keyCounter = 3;           // every fourth key frame, the first included, is a sync sample
   bool join = false;
 
-  while (p < length && !progress.CancelRequested()) {
+  while (p < length && !progress.CancelRequested() && !readFailed) {
     if (!Cover(p)) break;
     if (VideoStartAt(p)) {
       // An access unit delimiter of length 2 opens every picture.
@@ -158,7 +183,7 @@ int Scanner::Run() {
     } else if (Byte(p) == 0x21 && IsAudioSecondByte(Byte(p + 1))) {
       enum class End { None, Other, NextFrame } end = End::None;
       std::uint64_t k = kAudioSearchFirst;
-      for (; k < kAudioSearchLimit; ++k) {
+      for (; k < kAudioSearchLimit && !readFailed; ++k) {
         const std::uint64_t q = p + k;
         if (q >= length || VideoStartAt(q) || TextStartAt(q)) {
           end = End::Other;
@@ -169,6 +194,7 @@ int Scanner::Run() {
           break;
         }
       }
+      if (readFailed) break;
       if (end == End::None) {
         // No end in reach: pass over the bytes unlisted; the next sample then
         // does not start where one was expected and ends the scan.
@@ -247,7 +273,11 @@ int ScanRecording(const std::filesystem::path& path, RepairScan& scan, RepairPro
     }
     return done;
   };
-  const int result = Scanner(static_cast<std::uint64_t>(end), read, scan, progress).Run();
+  ReadAhead readAhead = [fd](std::uint64_t offset, std::uint64_t n) {
+    ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(n), POSIX_FADV_WILLNEED);
+  };
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  const int result = Scanner(static_cast<std::uint64_t>(end), read, readAhead, scan, progress).Run();
   ::close(fd);
   return result;
 }
@@ -261,5 +291,5 @@ int ScanRecordingBytes(const std::uint8_t* data, std::size_t length, RepairScan&
     std::memcpy(to, data + offset, count);
     return count;
   };
-  return Scanner(length, read, scan, progress).Run();
+  return Scanner(length, read, [](std::uint64_t, std::uint64_t) {}, scan, progress).Run();
 }

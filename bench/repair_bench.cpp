@@ -1,0 +1,77 @@
+// Repair of an unfinished recording against a plain copy of the same bytes
+// (cat into a new file), alternating in the same run on the same filesystem.
+// Usage: repair_bench RECORDING [RUNS]. The recording is copied before each
+// run and left as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "recordings/repair/repair.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+bool CopyFile(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: repair_bench RECORDING [RUNS]\n");
+    return 2;
+  }
+  const fs::path source = fs::absolute(argv[1]);
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const fs::path folder = source.parent_path() / "repair_bench_run";
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  const fs::path recording = folder / "0101123000012.mp4";
+  const fs::path copy = folder / "copy.mp4";
+  const double megabytes = static_cast<double>(fs::file_size(source)) / 1e6;
+
+  std::vector<double> ratios;
+  for (int run = 1; run <= runs; ++run) {
+    if (!CopyFile(source, recording)) return 1;
+    ::sync();
+    const std::string cat = "cat '" + recording.string() + "' > '" + copy.string() + "'";
+    auto t0 = std::chrono::steady_clock::now();
+    if (std::system(cat.c_str()) != 0) return 1;
+    const double catSeconds = Seconds(std::chrono::steady_clock::now() - t0);
+    fs::remove(copy);
+    ::sync();
+
+    RepairJob job;
+    RepairControl control;
+    t0 = std::chrono::steady_clock::now();
+    RepairRecording(recording, job, control);
+    const double repairSeconds = Seconds(std::chrono::steady_clock::now() - t0);
+    if (job.result != kRepairDone) {
+      std::fprintf(stderr, "repair_bench: %s\n", job.message.c_str());
+      return 1;
+    }
+    ratios.push_back(repairSeconds / catSeconds);
+    std::printf("run %d: cat %.0f MB/s (%.3f s), repair %.0f MB/s (%.3f s), repair/cat time %.2f\n", run,
+                megabytes / catSeconds, catSeconds, megabytes / repairSeconds, repairSeconds, ratios.back());
+    fs::remove(recording);
+    fs::remove(RepairBackupPath(recording));
+    ::sync();
+  }
+  fs::remove_all(folder);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("median repair/cat time: %.2f over %d runs (%.0f MB)\n", ratios[ratios.size() / 2], runs, megabytes);
+  return 0;
+}
