@@ -1,8 +1,8 @@
 #pragma once
 // The illumination estimate of defog: per channel, the average of the three
 // Gaussian blurs of DefogRadii, with the reflecting border that does not
-// repeat the edge sample (OpenCV's default). Computed in one pass over the
-// rows, all channels together, on the library's worker threads.
+// repeat the edge sample (OpenCV's default). All channels are blurred
+// together, on the library's worker threads.
 #include <opencv2/core.hpp>
 
 #include "imagetools/defog.h"
