@@ -2,9 +2,12 @@
 // The main view: the controller that owns every other object of the user
 // interface. Its creation shows the loading dialog, reads the resources and
 // builds the interface.
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/message_widget.h"
+#include "skin/res_storage.h"
 
 class LoadingMsgDlg;
 
@@ -14,7 +17,9 @@ class CChildView : public MessageWidget {
   explicit CChildView(QWidget* parent = nullptr);
   ~CChildView() override;
 
-  // The view's creation steps; false ends the program.
+  // The view's creation steps; false ends the program. When the resource
+  // archive cannot be read the user is told and the process ends (exit
+  // code 0) before anything else is built.
   bool Create();
 
   // Sends a progress text to the loading dialog, if it exists.
@@ -24,10 +29,21 @@ class CChildView : public MessageWidget {
   bool OnCommand(int id);
 
   LoadingMsgDlg* LoadingDialog() const { return loadingDialog.get(); }
+  // The resource store, lent to every panel.
+  ResStorage& Resources() { return resources; }
+  // The language of every string the view loads; uiLanguage once loaded.
+  std::uint16_t Language() const { return language; }
+
+  // How the process ends after a damaged resource archive; tests replace it
+  // so that they live on (null restores the real end).
+  using ProcessEnd = std::function<void(int exitCode)>;
+  static void SetProcessEndForTesting(ProcessEnd end);
 
  protected:
   std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;
 
  private:
+  ResStorage resources;
+  std::uint16_t language = 0;
   std::unique_ptr<LoadingMsgDlg> loadingDialog;
 };

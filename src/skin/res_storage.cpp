@@ -41,8 +41,13 @@ ResStorage::~ResStorage() {
 
 bool ResStorage::IsOpen() const { return archive != nullptr; }
 
-void ResStorage::SetArchiveFile(const QString& path) {
-  if (!archive) archiveFile = path;
+void ResStorage::SetArchiveFile(const QString& path, const QString& keyPath) {
+  if (archive) return;
+  archiveFile = path;
+  if (keyPath.isEmpty()) return;
+  archivePassword.fill('\0');
+  archivePassword.clear();
+  if (const auto block = ReadArchiveKeyFile(keyPath)) archivePassword = DeriveArchivePassword(*block);
 }
 
 const std::map<std::int32_t, SkinItem>& ResStorage::Items(SkinKind kind) const {

@@ -63,9 +63,9 @@ class ResStorage {
   QString LoadedArchivePath() const { return archivePath; }
   bool IsOpen() const;
 
-  // Points an unopened store at another archive file (tests); ignored once
-  // the archive is open.
-  void SetArchiveFile(const QString& path);
+  // Points an unopened store at another archive file and, when given,
+  // another key file (tests); ignored once the archive is open.
+  void SetArchiveFile(const QString& path, const QString& keyPath = {});
 
   // The items of one kind, by id (the skin sheet, tests).
   const std::map<std::int32_t, SkinItem>& Items(SkinKind kind) const;

@@ -1,0 +1,88 @@
+// The main view's start with the resource archive: progress in the loading
+// dialog, and a damaged or missing archive ending the program with its
+// message and exit code 0.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/child_view.h"
+#include "app/loading_msg_dlg.h"
+#include "platform/scripted_dialogs.h"
+#include "skin/local_strings.h"
+#include "support/test_paths.h"
+
+namespace {
+
+const char* const kDamaged = "The resource file is damaged!! Please re-install the software.";
+
+class ViewStart : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
+    CChildView::SetProcessEndForTesting([this](int code) { exitCodes.push_back(code); });
+  }
+  void TearDown() override {
+    CChildView::SetProcessEndForTesting(nullptr);
+    UnloadStringBundle();
+  }
+  std::vector<int> exitCodes;
+};
+
+TEST_F(ViewStart, TheSkinLoadsWithProgressInTheLoadingDialog) {
+  ScriptedDialogs dialogs;
+  CChildView view;
+  // The archive and its key lie beside the test programs as beside the program.
+  ASSERT_TRUE(view.Create());
+  ASSERT_NE(view.LoadingDialog(), nullptr);
+  EXPECT_EQ(view.LoadingDialog()->ProgressText(), LoadLocalString(169, UserUiLanguage()) + " 100%");
+  EXPECT_EQ(view.Language(), UserUiLanguage());
+  EXPECT_GT(view.Resources().GetRect(0x1000001e).Width(), 0);
+  EXPECT_TRUE(dialogs.Questions().empty());
+  EXPECT_TRUE(exitCodes.empty());
+}
+
+TEST_F(ViewStart, AnUnreadableArchiveEndsTheStartWithItsMessage) {
+  ScriptedDialogs dialogs;
+  CChildView view;
+  view.Resources().SetArchiveFile("/nonexistent/ResStorage.res");
+  EXPECT_FALSE(view.Create());
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList({kDamaged}));
+  EXPECT_EQ(exitCodes, std::vector<int>({0}));
+  EXPECT_EQ(view.LoadingDialog(), nullptr) << "the loading dialog is gone";
+  EXPECT_EQ(view.Language(), 0);
+}
+
+// The real program in a folder of its own with a missing or a cut archive.
+TEST(ProgramStart, ADamagedArchiveEndsTheProgramWithExitCodeZero) {
+  QFile real(TestBinFile("ResStorage.res"));
+  ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+  const QByteArray cut = real.read(real.size() / 2);
+  for (bool present : {false, true}) {
+    QTemporaryDir alone, runtime;
+    ASSERT_TRUE(alone.isValid() && runtime.isValid());
+    const QDir folder(alone.path());
+    for (const char* name : {"roavix", "RoavixRes.rcc", "ResStorage.key"})
+      ASSERT_TRUE(QFile::copy(TestBinFile(name), folder.filePath(name))) << name;
+    if (present) {
+      QFile archive(folder.filePath("ResStorage.res"));
+      ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+      archive.write(cut);
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ROAVIX_DIALOGS", "log");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    process.setProcessEnvironment(env);
+    process.start(folder.filePath("roavix"), {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QByteArray log = process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << (present ? "cut archive" : "no archive");
+    EXPECT_EQ(process.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QByteArray("dialog message: ") + kDamaged)) << log.toStdString();
+  }
+}
+
+}  // namespace
