@@ -24,7 +24,7 @@ constexpr int kDefaultWaitMs = 100;
 
 std::atomic<int> liveThreads{0};
 
-QImage FramePicture(const QImage& decoded, const GifFrameBlocks& frame) {
+QImage CutFrame(const QImage& decoded, const GifFrameBlocks& frame) {
   // Qt gives either the frame alone or the whole logical screen with the
   // frame at its offset.
   if (decoded.size() == QSize(frame.width, frame.height)) return decoded;
@@ -81,7 +81,7 @@ bool CPictureEx::Load(const QByteArray& data) {
     for (const GifFrameBlocks& blocks : layout.frames) {
       const QImage decoded = QImage::fromData(BuildFrameGif(data, layout, blocks), "GIF");
       if (decoded.isNull()) continue;
-      loaded->push_back({FramePicture(decoded, blocks),
+      loaded->push_back({CutFrame(decoded, blocks),
                          {blocks.left, blocks.top, blocks.width, blocks.height, blocks.delay, blocks.disposal}});
     }
     if (loaded->empty()) {
@@ -228,6 +228,11 @@ std::vector<CPictureEx::FrameInfo> CPictureEx::Frames() const {
   if (frames)
     for (const Frame& f : *frames) out.push_back(f.info);
   return out;
+}
+
+QImage CPictureEx::FramePicture(int i) const {
+  if (!frames || i < 0 || i >= static_cast<int>(frames->size())) return {};
+  return (*frames)[i].picture;
 }
 
 int CPictureEx::FramesShown() const {

@@ -48,6 +48,8 @@ class CPictureEx : public MessageWidget {
   bool IsAnimating() const;
   int FrameCount() const { return static_cast<int>(frames ? frames->size() : 0); }
   std::vector<FrameInfo> Frames() const;
+  // The decoded picture of frame i (null when out of range).
+  QImage FramePicture(int i) const;
   QSize PictureSize() const { return QSize(pictureWidth, pictureHeight); }
   // Frames drawn by the animation thread since Draw.
   int FramesShown() const;
