@@ -1,6 +1,7 @@
 // Defog of a 1280 x 720 picture at strength 5: the program's form against the
 // straightforward one (nine single-channel cv::GaussianBlur calls, kept here
-// only), in the same run, with the 8-bit agreement of the two.
+// only) and against FFT convolution, in the same run, with the 8-bit
+// agreement of each with the straightforward form.
 //
 //   defog_bench [--benchmark_repetitions=N ...]  (Google Benchmark's options)
 #include <benchmark/benchmark.h>
@@ -20,23 +21,21 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr double kStrength = 5;
 
-// The formula as written: split, nine blurs, one element-wise step at a time.
-cv::Mat BaselineDefog(const cv::Mat& picture, double strength) {
+// The picture's channels as (sample + 1) / 256.
+std::vector<cv::Mat> Channels(const cv::Mat& picture) {
   std::vector<cv::Mat> c;
   cv::split(picture, c);
   c.resize(3);
-  const DefogRadii radii = DefogBlurRadii(picture.cols);
-  std::vector<cv::Mat> l(3);
-  for (int k = 0; k < 3; ++k) {
-    c[k].convertTo(c[k], CV_32F);
-    c[k] += 1.0;
-    c[k] *= 0.00390625;
-    cv::Mat b1, b2, b3;
-    cv::GaussianBlur(c[k], b1, cv::Size(2 * radii.r1 + 1, 2 * radii.r1 + 1), radii.r1, radii.r1);
-    cv::GaussianBlur(c[k], b2, cv::Size(2 * radii.r2 + 1, 2 * radii.r2 + 1), radii.r2, radii.r2);
-    cv::GaussianBlur(c[k], b3, cv::Size(2 * radii.r3 + 1, 2 * radii.r3 + 1), radii.r3, radii.r3);
-    l[k] = (b1 + b2 + b3) / 3.0;
+  for (cv::Mat& channel : c) {
+    channel.convertTo(channel, CV_32F);
+    channel += 1.0;
+    channel *= 0.00390625;
   }
+  return c;
+}
+
+// Re-levelled illumination times raised reflectance, channel by channel.
+cv::Mat Recombine(const std::vector<cv::Mat>& c, const std::vector<cv::Mat>& l, double strength) {
   const double g = std::log(0.5) / std::log(cv::mean(l[1])[0]);
   std::vector<cv::Mat> out(3);
   for (int k = 0; k < 3; ++k) {
@@ -51,6 +50,55 @@ cv::Mat BaselineDefog(const cv::Mat& picture, double strength) {
   return merged;
 }
 
+// The formula as written: split, nine blurs, one element-wise step at a time.
+cv::Mat BaselineDefog(const cv::Mat& picture, double strength) {
+  const std::vector<cv::Mat> c = Channels(picture);
+  const DefogRadii radii = DefogBlurRadii(picture.cols);
+  std::vector<cv::Mat> l(3);
+  for (int k = 0; k < 3; ++k) {
+    cv::Mat b1, b2, b3;
+    cv::GaussianBlur(c[k], b1, cv::Size(2 * radii.r1 + 1, 2 * radii.r1 + 1), radii.r1, radii.r1);
+    cv::GaussianBlur(c[k], b2, cv::Size(2 * radii.r2 + 1, 2 * radii.r2 + 1), radii.r2, radii.r2);
+    cv::GaussianBlur(c[k], b3, cv::Size(2 * radii.r3 + 1, 2 * radii.r3 + 1), radii.r3, radii.r3);
+    l[k] = (b1 + b2 + b3) / 3.0;
+  }
+  return Recombine(c, l, strength);
+}
+
+// The alternative that was measured and not taken: all three blurs as one
+// convolution by FFT (the averaged kernel's spectrum times the spectrum of the
+// channel padded by the widest radius), the channels on the worker threads.
+cv::Mat FftDefog(const cv::Mat& picture, double strength) {
+  const std::vector<cv::Mat> c = Channels(picture);
+  const DefogRadii radii = DefogBlurRadii(picture.cols);
+  const int pad = radii.r3;
+  const int rows = cv::getOptimalDFTSize(picture.rows + 2 * pad);
+  const int cols = cv::getOptimalDFTSize(picture.cols + 2 * pad);
+  cv::Mat kernel = cv::Mat::zeros(rows, cols, CV_32F);
+  for (int r : {radii.r1, radii.r2, radii.r3}) {
+    const cv::Mat g = cv::getGaussianKernel(2 * r + 1, r, CV_32F);
+    for (int y = -r; y <= r; ++y)
+      for (int x = -r; x <= r; ++x)
+        kernel.at<float>((y + rows) % rows, (x + cols) % cols) +=
+            g.at<float>(y + r) * g.at<float>(x + r) / 3.0f;
+  }
+  cv::Mat kernelSpectrum;
+  cv::dft(kernel, kernelSpectrum);
+  std::vector<cv::Mat> l(3);
+  cv::parallel_for_(cv::Range(0, 3), [&](const cv::Range& range) {
+    for (int k = range.start; k < range.end; ++k) {
+      cv::Mat padded = cv::Mat::zeros(rows, cols, CV_32F), spectrum, blurred;
+      cv::Mat inner = padded(cv::Rect(0, 0, picture.cols + 2 * pad, picture.rows + 2 * pad));
+      cv::copyMakeBorder(c[k], inner, pad, pad, pad, pad, cv::BORDER_REFLECT_101);
+      cv::dft(padded, spectrum);
+      cv::mulSpectrums(spectrum, kernelSpectrum, spectrum, 0);
+      cv::idft(spectrum, blurred, cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
+      l[k] = blurred(cv::Rect(pad, pad, picture.cols, picture.rows)).clone();
+    }
+  });
+  return Recombine(c, l, strength);
+}
+
 const cv::Mat& Picture() {
   static const cv::Mat picture = MakeFoggyScene(kWidth, kHeight);
   return picture;
@@ -59,10 +107,14 @@ const cv::Mat& Picture() {
 void BM_DefogBaseline(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BaselineDefog(Picture(), kStrength).data);
 }
+void BM_DefogFft(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(FftDefog(Picture(), kStrength).data);
+}
 void BM_Defog(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Defog(Picture(), kStrength).data);
 }
 BENCHMARK(BM_DefogBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DefogFft)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Defog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Keeps the wall time per iteration of each run (the mean when repeated).
@@ -83,16 +135,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
-void ReportAgreement(double strength) {
+void ReportAgreement(const char* name, cv::Mat (*form)(const cv::Mat&, double), double strength) {
   const cv::Mat a = DefogTo8Bit(BaselineDefog(Picture(), strength));
-  const cv::Mat b = DefogTo8Bit(Defog(Picture(), strength));
+  const cv::Mat b = DefogTo8Bit(form(Picture(), strength));
   cv::Mat diff;
   cv::absdiff(a, b, diff);
   double largest = 0;
   cv::minMaxLoc(diff.reshape(1), nullptr, &largest);
   const int off = cv::countNonZero(diff.reshape(1));
-  std::printf("8-bit agreement at strength %g: %d of %zu samples differ (%.4f %%), largest difference %g\n",
-              strength, off, diff.total() * 3, 100.0 * off / double(diff.total() * 3), largest);
+  std::printf("%s against the baseline at strength %g: %d of %zu 8-bit samples differ (%.4f %%), "
+              "largest difference %g\n",
+              name, strength, off, diff.total() * 3, 100.0 * off / double(diff.total() * 3), largest);
 }
 
 }  // namespace
@@ -102,13 +155,19 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("defog %dx%d, strength %g, OpenCV threads %d\n", kWidth, kHeight, kStrength,
               cv::getNumThreads());
-  for (double s : {1.0, kStrength, 15.0}) ReportAgreement(s);
+  for (double s : {1.0, kStrength, 15.0}) {
+    ReportAgreement("program", Defog, s);
+    ReportAgreement("FFT", FftDefog, s);
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& ms = reporter.milliseconds;
   if (ms.count("BM_DefogBaseline") && ms.count("BM_Defog"))
     std::printf("baseline %.1f ms, program %.1f ms: %.1fx faster\n", ms.at("BM_DefogBaseline"),
                 ms.at("BM_Defog"), ms.at("BM_DefogBaseline") / ms.at("BM_Defog"));
+  if (ms.count("BM_DefogBaseline") && ms.count("BM_DefogFft"))
+    std::printf("baseline %.1f ms, FFT %.1f ms: %.1fx faster\n", ms.at("BM_DefogBaseline"),
+                ms.at("BM_DefogFft"), ms.at("BM_DefogBaseline") / ms.at("BM_DefogFft"));
   benchmark::Shutdown();
   return 0;
 }
