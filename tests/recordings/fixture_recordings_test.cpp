@@ -1,0 +1,161 @@
+// The writer's recordings, checked with outside programs (ffmpeg, ffprobe,
+// gpsbabel) and through the probe, the readers and roavix-tool.
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "fixture_paths.h"
+#include "recordings/container_probe.h"
+#include "recordings/gps_track.h"
+#include "support/test_paths.h"
+
+namespace {
+
+struct ProcessRun {
+  int exitCode = -1;
+  QByteArray out, err;
+};
+
+ProcessRun Execute(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  ProcessRun r;
+  if (!p.waitForFinished(120000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+const char* kFinishedMp4[] = {"0101123000012.mp4", "0101123100012.mp4", "0101123200012.mp4",
+                              "twins/0101123400012.mp4", "twins/0101123500012.mp4"};
+
+TEST(FixtureRecordingsTest, PlayWithoutErrorAndCountTheReadersFrames) {
+  std::vector<std::pair<QString, int>> files;
+  for (const char* name : kFinishedMp4) {
+    const QString path = RecordingFixture(name);
+    EXPECT_EQ(ProbeRecording(KindMp4, path).result, 1) << name;
+    DrivingTrack t;
+    EXPECT_EQ(ReadMp4Track(t, path), 1) << name;
+    files.emplace_back(path, t.videoFrames);
+  }
+  const QString avi = RecordingFixture("20140101_123300.avi");
+  const ProbeOutcome probe = ProbeRecording(KindAvi, avi);
+  EXPECT_EQ(probe.sidecar, kSidecarFound);
+  files.emplace_back(avi, probe.result);
+
+  for (const auto& [path, frames] : files) {
+    EXPECT_GE(QFileInfo(path).size(), kProbeMinSize) << qPrintable(path);
+    // One decode of every stream; framecrc lists each decoded picture of
+    // stream 0 (the video) on a line of its own.
+    const ProcessRun play = Execute("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "framecrc", "-"});
+    EXPECT_EQ(play.exitCode, 0) << qPrintable(path);
+    EXPECT_EQ(play.err, QByteArray()) << qPrintable(path);
+    int decoded = 0;
+    for (const QByteArray& line : play.out.split('\n')) decoded += line.startsWith("0,");
+    EXPECT_EQ(decoded, frames) << qPrintable(path);
+    EXPECT_GT(frames, 0);
+  }
+}
+
+TEST(FixtureRecordingsTest, UnfinishedRecordingIsItsTwinsMediaData) {
+  for (const char* name : {"0101123400012.mp4", "0101123500012.mp4"}) {
+    const QString path = RecordingFixture(QString("unfinished/") + name);
+    const QByteArray data = ReadAll(path);
+    const QByteArray twin = ReadAll(RecordingFixture(QString("twins/") + name));
+    ASSERT_GE(data.size(), kProbeMinSize) << name;
+    ASSERT_GT(twin.size(), data.size());
+    const qsizetype start = twin.size() - data.size();
+    EXPECT_EQ(twin.mid(start - 4, 4), "mdat");
+    EXPECT_TRUE(twin.mid(start) == data) << name;
+    EXPECT_EQ(data.left(6), QByteArray::fromHex("000000020910"));
+    EXPECT_EQ(ProbeRecording(KindMp4, path).result, 2);
+    DrivingTrack t;
+    EXPECT_EQ(ReadMp4Track(t, path), -1);
+  }
+}
+
+TEST(FixtureRecordingsTest, TracksFollowTheDrive) {
+  DrivingTrack t;
+  ReadMp4Track(t, RecordingFixture("0101123000012.mp4"));
+  ASSERT_EQ(t.sampleCount, 5);
+  ASSERT_EQ(t.samples.size(), 5u);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_TRUE(t.samples[k].ValidPosition());
+    EXPECT_EQ(t.samples[k].mark, 0);
+    EXPECT_EQ(t.samples[k].time, 123000 + k);
+    EXPECT_EQ(t.samples[k].date, 10114);
+  }
+  EXPECT_NE(t.samples[0].speedKnots, t.samples[4].speedKnots);
+  EXPECT_NE(t.samples[0].latMicro, t.samples[4].latMicro);
+
+  DrivingTrack gaps;
+  ReadMp4Track(gaps, RecordingFixture("0101123200012.mp4"));
+  ASSERT_EQ(gaps.samples.size(), 5u);
+  EXPECT_EQ(gaps.samples[3].mark, 0);
+  EXPECT_GT(gaps.samples[3].speedKnots, 0);
+  for (int k : {0, 1, 2, 4}) {
+    EXPECT_EQ(gaps.samples[k].mark, 2) << k;
+    EXPECT_EQ(gaps.samples[k].speedKnots, 0) << k;
+    EXPECT_EQ(gaps.samples[k].latMicro, gaps.samples[3].latMicro) << k;
+  }
+
+  DrivingTrack avi;
+  avi.sidecar = kSidecarFound;
+  ReadSidecarTrack(avi, RecordingFixture("20140101_123300.avi"));
+  EXPECT_EQ(avi.sampleCount, 5);
+  EXPECT_EQ(avi.samples.at(4).time, 123304);
+}
+
+TEST(FixtureRecordingsTest, ToolListsProbesAndExportsTracks) {
+  const QString tool = TestBinFile("roavix-tool");
+  const ProcessRun cat = Execute(tool, {"catalogue", RecordingFixture("")});
+  ASSERT_EQ(cat.exitCode, 0) << cat.err.constData();
+  const QJsonObject listing = QJsonDocument::fromJson(cat.out).object();
+  QStringList keys;
+  for (const auto& row : listing["rows"].toArray()) keys << row.toObject()["key"].toString();
+  EXPECT_EQ(keys, QStringList({"0101123000012.mp4", "0101123100012.mp4", "0101123200012.mp4",
+                               "20140101_123300.avi"}));
+  EXPECT_EQ(listing["rows"].toArray()[0].toObject()["datetime"].toString(), "01-01 12:30");
+  EXPECT_TRUE(listing["refused"].toArray().isEmpty());
+
+  const ProcessRun probe = Execute(tool, {"probe", RecordingFixture("unfinished/0101123400012.mp4"),
+                                   RecordingFixture("20140101_123300.avi")});
+  ASSERT_EQ(probe.exitCode, 0);
+  const QJsonArray probes = QJsonDocument::fromJson(probe.out).array();
+  ASSERT_EQ(probes.size(), 2);
+  EXPECT_EQ(probes[0].toObject()["probe"].toInt(), 2);
+  EXPECT_EQ(probes[1].toObject()["kind"].toString(), "avi");
+  EXPECT_EQ(probes[1].toObject()["sidecar"].toInt(), 2);
+  EXPECT_EQ(probes[1].toObject()["videoFrames"].toInt(), 150);
+
+  const ProcessRun json = Execute(tool, {"track", RecordingFixture("0101123200012.mp4")});
+  ASSERT_EQ(json.exitCode, 0);
+  const QJsonObject track = QJsonDocument::fromJson(json.out).object();
+  EXPECT_EQ(track["videoFrames"].toInt(), 150);
+  EXPECT_EQ(track["sampleCount"].toInt(), 5);
+  EXPECT_EQ(track["samples"].toArray()[0].toObject()["status"].toString(), "A");
+  EXPECT_EQ(track["samples"].toArray()[0].toObject()["mark"].toInt(), 2);
+
+  // Another GPS program reads the GPX export: one point per real fix.
+  QTemporaryDir dir;
+  const ProcessRun gpx = Execute(tool, {"track", RecordingFixture("0101123000012.mp4"), "--format", "gpx"});
+  ASSERT_EQ(gpx.exitCode, 0);
+  QFile out(dir.filePath("t.gpx"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(gpx.out);
+  out.close();
+  const ProcessRun babel = Execute("gpsbabel", {"-t", "-i", "gpx", "-f", out.fileName(), "-o", "unicsv", "-F", "-"});
+  ASSERT_EQ(babel.exitCode, 0) << babel.err.constData();
+  EXPECT_EQ(babel.out.trimmed().split('\n').size(), 1 + 5) << babel.out.constData();
+  EXPECT_TRUE(babel.out.contains("2014/01/01")) << babel.out.constData();
+
+  EXPECT_EQ(Execute(tool, {"track", RecordingFixture("unfinished/0101123400012.mp4")}).exitCode, 2);
+  EXPECT_EQ(Execute(tool, {"catalogue", RecordingFixture("missing-folder")}).exitCode, 2);
+}
+
+}  // namespace
