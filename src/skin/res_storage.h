@@ -71,7 +71,7 @@ class ResStorage {
   const std::map<std::int32_t, SkinItem>& Items(SkinKind kind) const;
 
  private:
-  bool ReadSkinDescription(const QByteArray& text, const QString& progressLabel,
+  void ReadSkinDescription(const QByteArray& text, const QString& progressLabel,
                            const LoadingText& showLoadingText);
   const SkinItem* Find(std::int32_t id, const SkinKind* order, int count) const;
 

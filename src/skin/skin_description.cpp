@@ -51,7 +51,7 @@ std::optional<SkinKind> KindOf(const char* type) {
 
 }  // namespace
 
-bool ResStorage::ReadSkinDescription(const QByteArray& text, const QString& progressLabel,
+void ResStorage::ReadSkinDescription(const QByteArray& text, const QString& progressLabel,
                                      const LoadingText& showLoadingText) {
   tinyxml2::XMLDocument document;
   document.Parse(text.constData(), static_cast<size_t>(text.size()));
@@ -60,9 +60,9 @@ bool ResStorage::ReadSkinDescription(const QByteArray& text, const QString& prog
     const XMLElement* element = node->ToElement();
     if (element && std::strcmp(element->Name(), "component") == 0) component = element;
   }
-  if (!component) return true;
+  if (!component) return;
   const XMLElement* first = component->FirstChildElement("item");
-  if (!first) return true;
+  if (!first) return;
 
   int total = kDefaultTotal;
   const XMLNode* node = first;
@@ -145,5 +145,4 @@ bool ResStorage::ReadSkinDescription(const QByteArray& text, const QString& prog
     // The first item of an id stays; a later one of the same kind is dropped.
     tables[static_cast<int>(*kind)].emplace(record.id, std::move(record));
   }
-  return true;
 }

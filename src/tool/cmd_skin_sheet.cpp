@@ -4,6 +4,7 @@
 // its images, labelled with the component id and the image name (magenta
 // shown as transparent over a checkerboard).
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -182,9 +183,7 @@ int DrawWindows(const ResStorage& storage, QPainter& p, int top) {
   map.Button(0x10000026);
   const int panelsBottom = below + std::max(storage.GetRect(0x100000cd).Height(), mapRect.height());
 
-  // Beside the main window: the full-screen control panel and the defog dialog.
-  const int right = kMargin + frame.width() + 24;
-  (void)right;
+  // Below: the full-screen control panel and the defog dialog.
   const int next = panelsBottom + 24;
   Preview panel{storage, p, QPoint(kMargin, next)};
   panel.Single(0x10000001);
@@ -281,11 +280,14 @@ int DrawItems(const ResStorage& storage, QPainter* p, int top, int* imageCount) 
       }
       y += 22;
       int x = kMargin, rowHeight = 0;
+      const QFontMetrics captionMetrics(small);
       for (const Entry& entry : EntriesOf(item)) {
         const QImage shown = entry.image.width() > kSheetWidth - 2 * kMargin
                                  ? entry.image.scaledToWidth(kSheetWidth - 2 * kMargin)
                                  : entry.image;
-        const QSize cell(std::max(shown.width(), 96), shown.height() + 16);
+        const QString caption = QString("%1 %2x%3").arg(entry.caption).arg(entry.image.width()).arg(entry.image.height());
+        const QSize cell(std::max(shown.width(), captionMetrics.horizontalAdvance(caption) + 4),
+                         shown.height() + 16);
         if (x + cell.width() > kSheetWidth - kMargin && x > kMargin) {
           x = kMargin;
           y += rowHeight + 8;
@@ -302,8 +304,7 @@ int DrawItems(const ResStorage& storage, QPainter* p, int top, int* imageCount) 
           }
           p->setFont(small);
           p->setPen(kLabel);
-          p->drawText(QRect(x, y + shown.height() + 2, cell.width(), 12), Qt::AlignLeft,
-                      QString("%1 %2x%3").arg(entry.caption).arg(entry.image.width()).arg(entry.image.height()));
+          p->drawText(QRect(x, y + shown.height() + 2, cell.width(), 12), Qt::AlignLeft, caption);
         }
         if (imageCount && !entry.image.isNull()) ++*imageCount;
         x += cell.width() + 10;
