@@ -41,7 +41,9 @@ std::intptr_t CBaseWnd::OnDrawChildBackground(WParam, LParam lParam) {
     origin = isAncestorOf(request->child) ? request->child->mapTo(this, origin)
                                            : mapFromGlobal(request->child->mapToGlobal(origin));
   }
-  const QRect source(origin, request->rect.size());
+  // The buffer holds device pixels.
+  const qreal ratio = backBuffer.devicePixelRatio();
+  const QRectF source(QPointF(origin) * ratio, QSizeF(request->rect.size()) * ratio);
   const auto mode = request->dc->compositionMode();
   request->dc->setCompositionMode(QPainter::CompositionMode_Source);
   request->dc->drawImage(request->rect, backBuffer, source);

@@ -407,8 +407,31 @@ TEST(Label, GripCursorsAndDragging) {
   QTest::mouseMove(&border, QPoint(50, 20));
   EXPECT_EQ(border.cursor().shape(), Qt::ArrowCursor);
 
+  // Without LBL_GRIP a drag inside moves nothing.
+  border.skinFlags &= ~LBL_GRIP;
+  const QPoint start = frame.pos();
+  QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseMove(&border, QPoint(70, 30));
+  QTest::mouseRelease(&border, Qt::LeftButton, {}, QPoint(70, 30));
+  EXPECT_EQ(frame.pos(), start);
+  border.skinFlags |= LBL_GRIP;
+  view.received.clear();
+
   // A press on the edge records it before the view hears of the press.
+  struct EdgeAtPress : MessageRecorder {
+    int edge = -1;
+    std::intptr_t OnWindowMessage(int id, WParam w, LParam l) override {
+      if (id == WM_LBUTTONDOWN) edge = resizeEdge;
+      return MessageRecorder::OnWindowMessage(id, w, l);
+    }
+  } edgeView;
+  border.notifyTarget = edgeView.Handle();
   resizeEdge = 0;
+  QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(97, 20));
+  EXPECT_EQ(edgeView.edge, HTRIGHT);
+  border.notifyTarget = view.Handle();
+  QTest::mouseRelease(&border, Qt::LeftButton, {}, QPoint(97, 20));
+  view.received.clear();
   QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(97, 20));
   EXPECT_EQ(resizeEdge.load(), HTRIGHT);
   ASSERT_EQ(view.received.size(), 1u);
