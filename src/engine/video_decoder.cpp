@@ -111,6 +111,9 @@ void NextPicture(VideoState* vs) {
 
 // 1 queued, 0 nothing to queue, -1 aborted.
 int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos) {
+  // No decoded picture (the frame-threaded decoder is still filling up): the
+  // clock stays, so the first picture keeps its own time.
+  if (!frame->data[0] || frame->pict_type == AV_PICTURE_TYPE_NONE) return 0;
   if (pts != 0)
     vs->videoClock = pts;
   else

@@ -1,0 +1,72 @@
+#pragma once
+// Shared pieces of the engine tests: the fixture recordings, a video target
+// without a window, waiting with a limit, and a clock the test drives.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/engine_clock.h"
+#include "render/video_target.h"
+
+// Made by the engine_fixtures set-up test, in the tests' working folder.
+inline QString FixtureFile(const QString& name) { return QDir::current().filePath("engine_fixtures/" + name); }
+
+// Opens a fixture through the façade, as the main view does.
+inline VideoState* OpenFixture(const QString& name) {
+  const QFileInfo info(FixtureFile(name));
+  EngineResetSlots();
+  VideoState* vs = EngineOpen(info.absolutePath() + '/', QFile::encodeName(info.fileName()));
+  if (vs) EngineSetShowOnPrimary(vs, 1);
+  return vs;
+}
+
+class CountingTarget : public IVideoTarget {
+ public:
+  int ScreenDepth() const override { return 32; }
+  void Present(std::shared_ptr<VideoSurface>, std::shared_ptr<OverlayStore>) override { ++presents; }
+  std::atomic<int> presents{0};
+};
+
+// True once pred holds; false after timeoutMs.
+inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Waits until count() has not changed for quietMs; gives the last value.
+inline long long WaitQuiet(const std::function<long long()>& count, int quietMs, int timeoutMs = 10000) {
+  long long last = count();
+  auto changed = std::chrono::steady_clock::now();
+  const auto end = changed + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const long long now = count();
+    if (now != last) {
+      last = now;
+      changed = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(quietMs)) {
+      break;
+    }
+  }
+  return last;
+}
+
+// Time moves only when the test says so or when the engine sleeps.
+class DrivenClock : public EngineClock {
+ public:
+  std::int64_t NowUs() override { return now.load(); }
+  void SleepMs(int ms) override { now += static_cast<std::int64_t>(ms) * 1000; }
+  void Advance(double seconds) { now += static_cast<std::int64_t>(seconds * 1e6); }
+  double Seconds() const { return now.load() / 1e6; }
+  std::atomic<std::int64_t> now{1000000000};
+};

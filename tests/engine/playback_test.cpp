@@ -1,0 +1,196 @@
+// The engine through its façade on real recordings, with SDL's dummy audio.
+#include <gtest/gtest.h>
+
+#include "engine/engine_wide.h"
+#include "engine/video_state.h"
+#include "engine_test_support.h"
+#include "platform/message_ids.h"
+#include "platform/window_message.h"
+#include "render/software_render_impl.h"
+
+namespace {
+
+class MessageLog : public MessageObject {
+ public:
+  std::vector<std::pair<int, WParam>> messages;
+
+ protected:
+  std::intptr_t OnWindowMessage(int id, WParam wParam, LParam) override {
+    messages.emplace_back(id, wParam);
+    return 0;
+  }
+};
+
+class PlaybackTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    target = new CountingTarget;
+    ASSERT_EQ(EngineInit(target), 1);
+  }
+  static void TearDownTestSuite() {
+    EngineShutdown();
+    delete target;
+  }
+  void SetUp() override { mainViewWindow = log.Handle(); }
+  void TearDown() override {
+    if (vs) EngineClose(vs);
+    mainViewWindow = 0;
+  }
+
+  static SoftwareRenderImpl* Renderer() { return dynamic_cast<SoftwareRenderImpl*>(EnginePrimaryRenderer()); }
+  static long long Shown() { return Renderer()->ShownCount(); }
+  bool WaitForEnd(int timeoutMs = 20000) {
+    return WaitUntil([this] { return EnginePositionUs(vs) == -1; }, timeoutMs);
+  }
+  // Pauses and waits until the pictures already decoded have been shown.
+  long long PauseAndSettle() {
+    EnginePause(vs);
+    return WaitQuiet(Shown, 400);
+  }
+
+  static CountingTarget* target;
+  MessageLog log;
+  VideoState* vs = nullptr;
+};
+
+CountingTarget* PlaybackTest::target = nullptr;
+
+TEST_F(PlaybackTest, PlaysToTheEndAndStaysEndedUntilTheNextOpen) {
+  const long long before = Shown();
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  EXPECT_TRUE(WaitUntil([this] { return EnginePositionUs(vs) > 0; }, 5000));
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(Shown() - before, 90);  // every picture of the recording
+  EXPECT_EQ(EnginePositionFraction(vs), -1.0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(EnginePositionUs(vs), -1);
+  EngineClose(vs);
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  EXPECT_GE(EnginePositionUs(vs), 0);
+}
+
+TEST_F(PlaybackTest, RecordingWithoutAudioPlaysAndEnds) {
+  const long long before = Shown();
+  vs = OpenFixture("noaudio.mp4");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(Shown() - before, 60);
+}
+
+TEST_F(PlaybackTest, MissingFileGivesNoState) {
+  testing::internal::CaptureStderr();
+  vs = OpenFixture("no-such-recording.mp4");
+  EXPECT_EQ(vs, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to initialize VideoState!\n");
+}
+
+TEST_F(PlaybackTest, SeekWhilePausedShowsTheNewPositionAndStaysPaused) {
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  const long long base = Shown();
+  ASSERT_TRUE(WaitUntil([&] { return Shown() > base + 3; }, 5000));
+  const long long paused = PauseAndSettle();
+  EngineSeekFraction(vs, 0.5);
+  ASSERT_TRUE(WaitUntil([&] { return Shown() > paused; }, 5000));
+  const long long afterSeek = WaitQuiet(Shown, 400);
+  EXPECT_TRUE(EngineIsPaused(vs));
+  EXPECT_LE(afterSeek - paused, 3);  // the settling pictures, then it waits again
+  EXPECT_NEAR(vs->videoCurrentPts.load(), 1.5, 0.15);
+}
+
+TEST_F(PlaybackTest, TwoStepsWhilePausedShowTwoPictures) {
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  const long long base = Shown();
+  ASSERT_TRUE(WaitUntil([&] { return Shown() > base + 3; }, 5000));
+  const long long paused = PauseAndSettle();
+  const double ptsBefore = vs->videoCurrentPts;
+  EngineStep(vs);
+  ASSERT_TRUE(WaitUntil([&] { return Shown() == paused + 1 && EngineIsPaused(vs); }, 3000));
+  EngineStep(vs);
+  ASSERT_TRUE(WaitUntil([&] { return Shown() == paused + 2; }, 3000));
+  EXPECT_EQ(WaitQuiet(Shown, 300), paused + 2);
+  EXPECT_TRUE(EngineIsPaused(vs));
+  EXPECT_NEAR(vs->videoCurrentPts - ptsBefore, 2.0 / 30, 0.005);
+}
+
+TEST_F(PlaybackTest, OtherSpeedsAreSilentAndEndAtNinetyNinePercent) {
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  EngineSetSpeed(vs, 2, true);
+  const long long mixed = vs->audioBytesMixed.load();
+  ASSERT_TRUE(WaitForEnd(10000));
+  EXPECT_EQ(vs->audioBytesMixed.load(), mixed);  // no sound after the change
+  EXPECT_GE(vs->videoClock.load(), 0.99 * 3.0);
+}
+
+TEST_F(PlaybackTest, SecondSeekWhileOneIsPendingIsDropped) {
+  VideoState state;  // not running: the request stays pending
+  state.containerOpen = 1;
+  state.durationUs = 10000000;
+  EngineSeekFraction(&state, 0.25);
+  EngineSeekFraction(&state, 0.75);
+  EXPECT_EQ(state.seekTarget.load(), 2500000);
+  struct Case {
+    double fraction;
+    std::int64_t target;
+  };
+  for (const Case& c : {Case{0.0, 0}, Case{1e-9, 0}, Case{1.0, 10000000}}) {
+    state.seekRequest = 0;
+    EngineSeekFraction(&state, c.fraction);
+    EXPECT_EQ(state.seekTarget.load(), c.target) << c.fraction;
+  }
+}
+
+TEST_F(PlaybackTest, ClosingEndsEveryThreadInEveryStage) {
+  // During playback, right after a seek, at the end.
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(WaitUntil([base = Shown()] { return Shown() > base + 2; }, 5000));
+  EngineClose(vs);
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(WaitUntil([base = Shown()] { return Shown() > base + 2; }, 5000));
+  EngineSeekFraction(vs, 0.6);
+  EngineClose(vs);
+  vs = OpenFixture("noaudio.mp4");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(WaitForEnd());
+  EngineClose(vs);
+  vs = nullptr;
+}
+
+TEST_F(PlaybackTest, ReadErrorIsPostedAndCloseStillEnds) {
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(WaitUntil([base = Shown()] { return Shown() > base; }, 5000));
+  testing::internal::CaptureStderr();
+  vs->testReadError = 1;
+  ASSERT_TRUE(WaitUntil([this] { return !log.messages.empty(); }, 5000));
+  EXPECT_EQ(log.messages.front(), std::make_pair(static_cast<int>(WM_PLAYBACK_ERROR), WParam{1}));
+  const auto start = std::chrono::steady_clock::now();
+  EngineClose(vs);
+  vs = nullptr;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[0] READ Error, ic->pb->error = "), std::string::npos);
+}
+
+TEST_F(PlaybackTest, CapturesThePictureOnScreen) {
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(WaitUntil([base = Shown()] { return Shown() > base + 2; }, 5000));
+  std::uint8_t* pixels = nullptr;
+  int width = 0, height = 0, pitch = 0;
+  ASSERT_EQ(EngineCapturePicture(vs, &pixels, &width, &height, &pitch), 0);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 720);
+  EXPECT_EQ(pitch, 1280 * 4);
+  long long sum = 0;
+  for (int i = 0; i < pitch * height; ++i) sum += pixels[i];
+  EXPECT_GT(sum, 0);  // a picture, not the black surface
+  std::free(pixels);
+}
+
+}  // namespace
