@@ -392,18 +392,15 @@ QImage DrawStatic(const Item& item) {
   return image;
 }
 
-// Width of the start and end pieces of a bar (three-part) label; 0 = the
-// label is one picture.
+// The main window's title bar and bottom bar are drawn as bars: a start
+// piece, a repeated middle and an end piece (widths here). Every other label
+// gets its whole picture as the start image, so that it looks the same
+// whether it is drawn as one picture or as a bar; its middle and end are
+// plain slices that match the picture's right part.
 std::pair<int, int> BarPieces(std::int32_t id) {
   switch (id) {
     case 0x10000016: return {160, 96};
-    case 0x10000022: return {40, 48};
-    case 0x10000065: return {48, 48};
     case 0x1000001a: return {24, 24};
-    case 0x100000c9: return {16, 16};
-    case 0x10000066: return {16, 16};
-    case 0x10000025: return {8, 8};
-    case 0x10000068: return {8, 8};
     default: return {0, 0};
   }
 }
@@ -416,8 +413,9 @@ std::map<QString, QImage> StaticImagesOf(const Item& item) {
   const QImage& full = StaticPicture(item.id);
   const int w = full.width(), h = full.height();
   if (Vertical(item.id)) {
+    // Tiled downwards, or drawn whole: the strip is the same at every height.
     const QImage strip = full.copy(0, 0, w, std::min(h, 16));
-    return {{"start", strip}, {"middle", strip}, {"end", strip}};
+    return {{"start", full}, {"middle", strip}, {"end", strip}};
   }
   const auto [startW, endW] = BarPieces(item.id);
   if (startW > 0) {
@@ -427,7 +425,7 @@ std::map<QString, QImage> StaticImagesOf(const Item& item) {
   }
   const int slice = std::min(8, w);
   return {{"start", full},
-          {"middle", full.copy(w / 2, 0, slice, h)},
+          {"middle", full.copy(w - 2 * slice, 0, slice, h)},
           {"end", full.copy(w - slice, 0, slice, h)}};
 }
 
