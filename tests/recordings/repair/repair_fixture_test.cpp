@@ -120,6 +120,16 @@ TEST_P(RepairFixture, ToolRepairsAndReports) {
     EXPECT_GT(report.value(field).toDouble(), 0) << field;
   EXPECT_TRUE(run.err.contains("100%"));
 
+  // The catalogue's probe takes the repaired file for a finished camera
+  // recording with the listed video frames; the backup is still unfinished.
+  const ProcessRun probe = Execute(TestBinFile("roavix-tool"), {"probe", copy, report.value("backup").toString()});
+  ASSERT_EQ(probe.exitCode, 0) << probe.err.constData();
+  const QJsonArray probed = QJsonDocument::fromJson(probe.out).array();
+  ASSERT_EQ(probed.size(), 2);
+  EXPECT_EQ(probed[0].toObject().value("probe").toInt(), 1);
+  EXPECT_EQ(probed[0].toObject().value("videoFrames").toInt(), report.value("videoSamples").toInt());
+  EXPECT_EQ(probed[1].toObject().value("probe").toInt(), 2);
+
   // The repaired file is no unfinished recording: nothing to do, exit 1.
   const ProcessRun again = Execute(TestBinFile("roavix-tool"), {"repair", copy});
   EXPECT_EQ(again.exitCode, 1);
