@@ -1,5 +1,27 @@
 #include "recordings/repair/repair.h"
 
+#include <sys/statvfs.h>
+
+namespace {
+
+constexpr std::uint64_t kRoomAlways = 4ull * 1024 * 1024 * 1024;
+constexpr std::uint64_t kRoomBeyondFile = 314572800;  // 300 MiB
+
+}  // namespace
+
+bool RepairHasRoom(std::uint64_t freeBytes, std::uint64_t fileSize) {
+  return freeBytes >= kRoomAlways || fileSize + kRoomBeyondFile <= freeBytes;
+}
+
+bool RepairHasRoom(const std::filesystem::path& path) {
+  struct statvfs drive {};
+  if (::statvfs(path.parent_path().empty() ? "." : path.parent_path().c_str(), &drive) != 0) return true;
+  const std::uint64_t freeBytes = std::uint64_t{drive.f_bavail} * drive.f_frsize;
+  std::error_code error;
+  const std::uint64_t size = std::filesystem::file_size(path, error);
+  return error || RepairHasRoom(freeBytes, size);
+}
+
 int BuildRepairHeader(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
                       std::time_t now) {
   progress.SetProgress(0);

@@ -35,6 +35,13 @@ struct RepairJob {
 int BuildRepairHeader(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
                       std::time_t now);
 
+// Whether the drive has room for a repair before it starts: a drive with 4 GiB
+// or more free always has; below that the file's size plus 300 MiB must fit.
+bool RepairHasRoom(std::uint64_t freeBytes, std::uint64_t fileSize);
+// The same for the drive that holds the file; true when the free space cannot
+// be queried (a full disk still fails the repair safely).
+bool RepairHasRoom(const std::filesystem::path& path);
+
 // BuildRepairHeader, then WriteRepairedFile. job.result is kRepairDone when
 // the repaired file was written.
 void RepairRecording(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "recordings/repair/repair.h"
 #include "recordings/repair/repair_header.h"
 #include "recordings/repair/repair_write.h"
 #include "recordings/repair/mp4_boxes.h"
@@ -326,6 +327,14 @@ TEST(RepairLayout, HeaderSpaceAndTargetSize) {
   EXPECT_EQ(RepairLayoutFor(100 * kMiB - 64 * 1024 - 3, 64 * 1024).fillerSize, 8u);
   EXPECT_EQ(RepairLayoutFor(100 * kMiB - 64 * 1024 - 3, 64 * 1024).targetSize, 100 * kMiB + 5);
   EXPECT_EQ(RepairLayoutFor(100 * kMiB - 64 * 1024 - 8, 64 * 1024).fillerSize, 8u);
+}
+
+TEST(RepairLayout, RoomOnTheDrive) {
+  constexpr std::uint64_t GiB = 1024 * kMiB;
+  EXPECT_FALSE(RepairHasRoom(22 * GiB / 10, 2 * GiB));  // 2 GiB + 300 MiB exceeds 2.2 GiB
+  EXPECT_TRUE(RepairHasRoom(23 * GiB / 10, 2 * GiB));
+  EXPECT_TRUE(RepairHasRoom(5 * GiB, 8 * GiB));         // 4 GiB or more: no size check
+  EXPECT_TRUE(RepairHasRoom(2 * GiB + 300 * kMiB, 2 * GiB));
 }
 
 }  // namespace
