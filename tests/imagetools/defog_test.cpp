@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <opencv2/imgproc.hpp>
 
+#include "imagetools/defog_image.h"
 #include "imagetools/foggy_scene.h"
 #include "support/test_paths.h"
 
@@ -106,6 +107,30 @@ TEST(Defog, RefusesOtherPictureTypes) {
                                  cv::Mat(10, 10, CV_16UC3, cv::Scalar(9)),
                                  cv::Mat(10, 10, CV_32FC3, cv::Scalar(0.5))})
     EXPECT_TRUE(Defog(picture, 5).empty()) << picture.type();
+}
+
+TEST(DefogImage, KeepsTheChannelOrder) {
+  // Only the green channel sets the illumination exponent, so a swap of blue,
+  // green and red anywhere on the way in or out changes the result.
+  const cv::Mat bgr = MakeFoggyScene(160, 90, 4);
+  QImage picture(bgr.cols, bgr.rows, QImage::Format_RGB32);
+  for (int y = 0; y < bgr.rows; ++y)
+    for (int x = 0; x < bgr.cols; ++x) {
+      const cv::Vec3b p = bgr.at<cv::Vec3b>(y, x);
+      picture.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+    }
+  const cv::Mat expected = DefogTo8Bit(Defog(bgr, 5));
+  const QImage out = DefogImage(picture, 5);
+  ASSERT_EQ(out.size(), picture.size());
+  int mismatches = 0;
+  for (int y = 0; y < bgr.rows; ++y)
+    for (int x = 0; x < bgr.cols; ++x) {
+      const cv::Vec3b e = expected.at<cv::Vec3b>(y, x);
+      const QRgb o = out.pixel(x, y);
+      mismatches += qBlue(o) != e[0] || qGreen(o) != e[1] || qRed(o) != e[2];
+    }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_TRUE(DefogImage(QImage(), 5).isNull());
 }
 
 // The formula computed separately, with Python's OpenCV and numpy blurring
