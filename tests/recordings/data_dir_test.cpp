@@ -163,6 +163,16 @@ TEST_F(DataDirTest, TracksAndRepairOffer) {
   catalogue.LoadTrack(key);
   EXPECT_TRUE(catalogue.GetTrack(key, &count));
 
+  // A file that another program writes cannot be read: string 215, no path.
+  catalogue.FreeTrack(key);
+  {
+    QFile writer(path);
+    ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+    catalogue.LoadTrack(key);
+  }
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{Str(215)});
+  EXPECT_EQ(catalogue.GetTrack(key, &count), nullptr);
+
   const QString unfinished = Make("0202123000012.mp4", QByteArray::fromHex("00000002091000000017"));
   ASSERT_EQ(catalogue.AddFile(unfinished, list), 1);
   catalogue.LoadTrack("0202123000012.mp4");
