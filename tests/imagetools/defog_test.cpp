@@ -172,8 +172,10 @@ class DefogReference : public ::testing::Test {
 TEST_F(DefogReference, SameEightBitOutput) {
   const std::vector<int> strengths = {1, 5, 15};
   // A full-width dash-camera picture, one narrower than 100 pixels (the first
-  // blur is a plain copy) and one whose wide kernels outgrow its height.
-  for (const cv::Size size : {cv::Size(1280, 720), cv::Size(64, 40), cv::Size(333, 21)}) {
+  // blur is a plain copy), one whose wide kernels outgrow its height, and
+  // single rows and columns.
+  for (const cv::Size size : {cv::Size(1280, 720), cv::Size(64, 40), cv::Size(333, 21),
+                              cv::Size(333, 1), cv::Size(1, 9), cv::Size(2, 2)}) {
     const cv::Mat picture = MakeFoggyScene(size.width, size.height, 11);
     const std::vector<cv::Mat> expected = Reference(picture, strengths);
     ASSERT_EQ(expected.size(), strengths.size());
