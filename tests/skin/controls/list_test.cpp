@@ -1,5 +1,7 @@
 // The skinned list with its header and bitmap scrollbars, as real widgets.
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUrl>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include "platform/message_ids.h"
 #include "skin/controls/skin_list_ctrl.h"
 #include "skin/controls/control_test_support.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -215,6 +218,44 @@ TEST(SkinList, RowColoursForSelectedCurrentAndOtherRows) {
   EXPECT_EQ(colourAt(2), qRgb(48, 38, 44));
 }
 
+TEST(SkinList, BarsDrawTheirPartsAndAThumbOnlyWhenTheListScrolls) {
+  ListFixture f;
+  f.list->ScrollRows(20);
+  const QImage vertical = Render(f.list->VerticalBar());
+  EXPECT_EQ(vertical.pixel(7, 2), qRgb(5, 5, 5)) << "top";
+  EXPECT_EQ(vertical.pixel(7, 10), qRgb(7, 7, 7)) << "up arrow";
+  EXPECT_EQ(vertical.pixel(7, 150), qRgb(250, 250, 250)) << "thumb at 140";
+  EXPECT_EQ(vertical.pixel(7, 100), qRgb(9, 9, 9)) << "span";
+  EXPECT_EQ(vertical.pixel(7, 285), qRgb(8, 8, 8)) << "down arrow";
+  EXPECT_EQ(vertical.pixel(7, 297), qRgb(6, 6, 6)) << "bottom";
+  // The columns fit: no horizontal thumb, the span shows instead.
+  f.list->setColumnWidth(3, 150);
+  DrainEvents();
+  ASSERT_EQ(f.list->HorizontalLimit(), 0);
+  const QImage horizontal = Render(f.list->HorizontalBar());
+  EXPECT_EQ(horizontal.pixel(20, 7), qRgb(4, 4, 4));
+  EXPECT_EQ(horizontal.pixel(5, 7), qRgb(1, 1, 1));
+  EXPECT_EQ(horizontal.pixel(401 - 5, 7), qRgb(2, 2, 2));
+}
+
+TEST(SkinList, DropsGoToTheMainView) {
+  MessageRecorder view;
+  mainViewWindow = view.Handle();
+  struct DropList : CSkinListCtrl {
+    using CSkinListCtrl::dropEvent;
+  } list;
+  list.setAcceptDrops(true);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(TestSourceDir())});
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  list.dropEvent(&drop);
+  mainViewWindow = 0;
+  ASSERT_EQ(view.received.size(), 3u);
+  EXPECT_EQ(view.received[1].id, WM_DROP_ITEM);
+  EXPECT_EQ(view.received[1].wParam, 1);
+  EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(view.received[1].lParam)), TestSourceDir());
+}
+
 TEST(SkinHeader, ClicksGoToTheMainViewAndDividersDoNotMove) {
   ListFixture f;
   MessageRecorder view;
@@ -233,6 +274,13 @@ TEST(SkinHeader, ClicksGoToTheMainViewAndDividersDoNotMove) {
   mainViewWindow = 0;
   ASSERT_EQ(view.received.size(), 2u);
   EXPECT_EQ(view.received[0].id, WM_LIST_HEADER_CLICK);
+  // The start image at the first column (the hidden one, so the next
+  // column's span covers all but its first pixel), the end image closing
+  // each column.
+  const QImage shot = Render(header);
+  EXPECT_EQ(shot.pixel(0, 10), qRgb(120, 0, 0));
+  EXPECT_EQ(shot.pixel(divider - 1, 10), qRgb(0, 0, 120));
+  EXPECT_EQ(shot.pixel(divider - 20, 10), qRgb(60, 60, 60));
   EXPECT_EQ(view.received[0].lParam, (5 << 16) | (divider - 1));
   EXPECT_EQ(view.received[1].id, WM_LIST_CONTEXT_MENU);
   const QPoint screen = header->viewport()->mapToGlobal(QPoint(30, 6));
