@@ -143,9 +143,10 @@ void ReportAgreement(const char* name, cv::Mat (*form)(const cv::Mat&, double), 
   double largest = 0;
   cv::minMaxLoc(diff.reshape(1), nullptr, &largest);
   const int off = cv::countNonZero(diff.reshape(1));
-  std::printf("%s against the baseline at strength %g: %d of %zu 8-bit samples differ (%.4f %%), "
-              "largest difference %g\n",
-              name, strength, off, diff.total() * 3, 100.0 * off / double(diff.total() * 3), largest);
+  std::printf(
+      "%s against the baseline at strength %g: %d of %zu 8-bit samples differ (%.4f %%), "
+      "largest difference %g\n",
+      name, strength, off, diff.total() * 3, 100.0 * off / double(diff.total() * 3), largest);
 }
 
 }  // namespace

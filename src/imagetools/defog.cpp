@@ -17,14 +17,15 @@ int Bands(int rows) { return std::max(1, std::min(rows, cv::getNumThreads() * 2)
 // The channels as floats: blue, green, red of the picture.
 cv::Mat ChannelsOf(const cv::Mat& picture) {
   cv::Mat channels(picture.size(), CV_32FC3);
-  cv::parallel_for_(cv::Range(0, picture.rows), [&](const cv::Range& range) {
+  auto band = [&](const cv::Range& range) {
     cv::Mat bgr = picture.rowRange(range);
     if (picture.channels() == 4) cv::cvtColor(picture.rowRange(range), bgr, cv::COLOR_BGRA2BGR);
     cv::Mat c = channels.rowRange(range);
     bgr.convertTo(c, CV_32F);
     c += cv::Scalar::all(1.0);
     c *= kSampleScale;
-  }, Bands(picture.rows));
+  };
+  cv::parallel_for_(cv::Range(0, picture.rows), band, Bands(picture.rows));
   return channels;
 }
 

@@ -44,6 +44,11 @@ Kernel MakeKernel(int radius) {
   return kernel;
 }
 
+// Row y of the picture, reflected at the top and bottom edges.
+const float* RowAt(const cv::Mat& picture, int y) {
+  return picture.ptr<float>(cv::borderInterpolate(y, picture.rows, cv::BORDER_REFLECT_101));
+}
+
 // Eight floats; Load8 and Store8 take any float address, aligned or not.
 typedef float Floats8 __attribute__((vector_size(32)));
 typedef float UnalignedFloats8 __attribute__((vector_size(32), aligned(4), may_alias));
@@ -105,7 +110,7 @@ cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
     const int r = kernel.radius;
     const bool first = b == 0, last = b + 1 == kernels.size();
 
-    cv::parallel_for_(cv::Range(0, rows), [&](const cv::Range& range) {
+    auto alongTheRows = [&](const cv::Range& range) {
       std::vector<float> padded((cols + 2 * r) * cn);
       std::vector<const float*> left(r + 1), right(r + 1);
       float* row = padded.data() + r * cn;
@@ -127,11 +132,12 @@ cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
         SymmetricSum(alongRows.ptr<float>(y), row, left.data(), right.data(), kernel.weights.data(),
                      r, n);
       }
-    }, std::max(1, std::min(rows, threads * 4)));
+    };
+    cv::parallel_for_(cv::Range(0, rows), alongTheRows, std::max(1, std::min(rows, threads * 4)));
 
     // Across the rows, tile by tile, summed into the illumination; the third
     // kernel's pass turns the sum into the average.
-    cv::parallel_for_(cv::Range(0, strips * bands), [&](const cv::Range& range) {
+    auto acrossTheRows = [&](const cv::Range& range) {
       std::vector<const float*> up(r + 1), down(r + 1);
       std::vector<float> blurred(kTileWidth);
       for (int t = range.start; t < range.end; ++t) {
@@ -139,8 +145,8 @@ cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
         const int y0 = (t / strips) * kTileRows, y1 = std::min(rows, y0 + kTileRows);
         for (int y = y0; y < y1; ++y) {
           for (int k = 1; k <= r; ++k) {
-            up[k] = alongRows.ptr<float>(cv::borderInterpolate(y - k, rows, cv::BORDER_REFLECT_101)) + x0;
-            down[k] = alongRows.ptr<float>(cv::borderInterpolate(y + k, rows, cv::BORDER_REFLECT_101)) + x0;
+            up[k] = RowAt(alongRows, y - k) + x0;
+            down[k] = RowAt(alongRows, y + k) + x0;
           }
           float* out = illumination.ptr<float>(y) + x0;
           SymmetricSum(first ? out : blurred.data(), alongRows.ptr<float>(y) + x0, up.data(),
@@ -150,7 +156,9 @@ cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
             for (int i = 0; i < len; ++i) out[i] /= 3.0f;
         }
       }
-    }, std::max(1, std::min(strips * bands, threads * 4)));
+    };
+    cv::parallel_for_(cv::Range(0, strips * bands), acrossTheRows,
+                      std::max(1, std::min(strips * bands, threads * 4)));
   }
   return illumination;
 }

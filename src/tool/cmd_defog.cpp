@@ -33,15 +33,15 @@ int RunDefog(const QStringList& args) {
       bool ok = false;
       strength = args[++i].toInt(&ok);
       if (!ok || strength < 0 || strength > kMaxStrength)
-        return ToolUsageError(QString("strength '%1' is not a whole number from 0 to 15").arg(args[i]));
+        return ToolUsageError(
+            QString("strength '%1' is not a whole number from 0 to 15").arg(args[i]));
     } else if (args[i].startsWith("--")) {
       return ToolUsageError(QString("unknown option '%1'").arg(args[i]));
     } else {
       paths << args[i];
     }
   }
-  if (paths.size() != 2 || strength < 0)
-    return ToolUsageError("usage: defog IN OUT --strength N");
+  if (paths.size() != 2 || strength < 0) return ToolUsageError("usage: defog IN OUT --strength N");
   const QString& in = paths[0];
   const QString& out = paths[1];
   if (FormatFor(in).isEmpty())
@@ -55,7 +55,8 @@ int RunDefog(const QStringList& args) {
   QImageReader reader(in);
   const QImage picture = reader.read();
   if (picture.isNull())
-    return ToolUsageError(QString("%1: cannot read the picture (%2)").arg(in, reader.errorString()));
+    return ToolUsageError(
+        QString("%1: cannot read the picture (%2)").arg(in, reader.errorString()));
   // Strength 0 is the untouched picture.
   const QImage result = strength == 0 ? picture : DefogImage(picture, strength);
   if (result.isNull()) return ToolUsageError(QString("%1: the picture cannot be defogged").arg(in));
@@ -67,7 +68,8 @@ int RunDefog(const QStringList& args) {
   QImageWriter writer(&file, outFormat);
   if (!writer.write(result)) {
     file.cancelWriting();
-    return ToolUsageError(QString("%1: cannot write the picture (%2)").arg(out, writer.errorString()));
+    return ToolUsageError(
+        QString("%1: cannot write the picture (%2)").arg(out, writer.errorString()));
   }
   if (QFileInfo::exists(out)) {
     file.cancelWriting();
@@ -86,8 +88,8 @@ int RunDefog(const QStringList& args) {
   return 0;
 }
 
-const ToolCommandRegistration registration({"defog", "IN OUT --strength N",
-                                            "defog a JPEG, BMP or PNG picture (strength 1..15, 0 copies)",
-                                            RunDefog});
+const ToolCommandRegistration registration(
+    {"defog", "IN OUT --strength N", "defog a JPEG, BMP or PNG picture (strength 1..15, 0 copies)",
+     RunDefog});
 
 }  // namespace

@@ -38,8 +38,9 @@ TEST(DefogRadii, FollowTheWidth) {
   struct Case {
     int width, r1, r2, r3;
   };
-  for (const Case& c : {Case{1280, 3, 32, 96}, Case{640, 2, 16, 48}, Case{101, 1, 3, 8},
-                        Case{100, 0, 3, 8}, Case{99, 0, 3, 8}, Case{64, 0, 2, 5}, Case{1, 0, 0, 0}}) {
+  for (const Case& c :
+       {Case{1280, 3, 32, 96}, Case{640, 2, 16, 48}, Case{101, 1, 3, 8}, Case{100, 0, 3, 8},
+        Case{99, 0, 3, 8}, Case{64, 0, 2, 5}, Case{1, 0, 0, 0}}) {
     const DefogRadii r = DefogBlurRadii(c.width);
     EXPECT_EQ(r.r1, c.r1) << c.width;
     EXPECT_EQ(r.r2, c.r2) << c.width;
@@ -102,10 +103,9 @@ TEST(Defog, FourthChannelIsIgnored) {
 }
 
 TEST(Defog, RefusesOtherPictureTypes) {
-  for (const cv::Mat& picture : {cv::Mat(), cv::Mat(10, 10, CV_8UC1, cv::Scalar(9)),
-                                 cv::Mat(10, 10, CV_8UC2, cv::Scalar(9)),
-                                 cv::Mat(10, 10, CV_16UC3, cv::Scalar(9)),
-                                 cv::Mat(10, 10, CV_32FC3, cv::Scalar(0.5))})
+  for (const cv::Mat& picture :
+       {cv::Mat(), cv::Mat(10, 10, CV_8UC1, cv::Scalar(9)), cv::Mat(10, 10, CV_8UC2, cv::Scalar(9)),
+        cv::Mat(10, 10, CV_16UC3, cv::Scalar(9)), cv::Mat(10, 10, CV_32FC3, cv::Scalar(0.5))})
     EXPECT_TRUE(Defog(picture, 5).empty()) << picture.type();
 }
 
@@ -144,7 +144,8 @@ class DefogReference : public ::testing::Test {
     QFile file(in);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     const cv::Mat packed = picture.clone();
-    file.write(reinterpret_cast<const char*>(packed.data), qint64(packed.total() * packed.elemSize()));
+    file.write(reinterpret_cast<const char*>(packed.data),
+               qint64(packed.total() * packed.elemSize()));
     file.close();
 
     QStringList args = {TestSourceDir() + "/tests/imagetools/defog_reference.py", in,
@@ -162,7 +163,8 @@ class DefogReference : public ::testing::Test {
       const QByteArray bytes = result.readAll();
       cv::Mat out(picture.size(), CV_8UC3);
       EXPECT_EQ(std::size_t(bytes.size()), out.total() * out.elemSize()) << s;
-      std::memcpy(out.data, bytes.constData(), std::min<std::size_t>(bytes.size(), out.total() * 3));
+      std::memcpy(out.data, bytes.constData(),
+                  std::min<std::size_t>(bytes.size(), out.total() * 3));
       outs.push_back(out);
     }
     return outs;

@@ -50,8 +50,10 @@ TEST_F(DefogTool, WritesTheDefoggedPicture) {
   const QImage written(Path("out.png"));
   ASSERT_FALSE(written.isNull());
   const QImage expected = DefogImage(picture, 5);
-  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
-  EXPECT_NE(written.convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+            expected.convertToFormat(QImage::Format_RGB32));
+  EXPECT_NE(written.convertToFormat(QImage::Format_RGB32),
+            picture.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(DefogTool, FormatFollowsTheExtension) {

@@ -23,7 +23,8 @@ cv::Mat ValueNoise(cv::RNG& rng, cv::Size size, int cellPixels, int octaves) {
 }
 
 cv::Scalar Jitter(cv::RNG& rng, cv::Scalar colour, double spread) {
-  for (int k = 0; k < 3; ++k) colour[k] = std::clamp(colour[k] + rng.uniform(-spread, spread), 0.0, 1.0);
+  for (int k = 0; k < 3; ++k)
+    colour[k] = std::clamp(colour[k] + rng.uniform(-spread, spread), 0.0, 1.0);
   return colour;
 }
 
@@ -40,9 +41,9 @@ cv::Mat MakeFoggyScene(int width, int height, unsigned seed) {
   for (int y = 0; y < height; ++y) {
     const float t = float(y) / float(std::max(1, horizon));
     for (int x = 0; x < width; ++x)
-      scene.at<cv::Vec3f>(y, x) = y < horizon
-          ? cv::Vec3f(0.85f - 0.25f * t, 0.65f - 0.15f * t, 0.45f - 0.05f * t)
-          : cv::Vec3f(0.18f, 0.32f, 0.28f);
+      scene.at<cv::Vec3f>(y, x) =
+          y < horizon ? cv::Vec3f(0.85f - 0.25f * t, 0.65f - 0.15f * t, 0.45f - 0.05f * t)
+                      : cv::Vec3f(0.18f, 0.32f, 0.28f);
   }
   // Buildings along the horizon, with rows of windows.
   for (int x = 0; x < width;) {
@@ -58,12 +59,14 @@ cv::Mat MakeFoggyScene(int width, int height, unsigned seed) {
   }
   // The road towards a vanishing point, with dashed markings.
   const cv::Point vanish(width / 2, horizon);
-  std::vector<cv::Point> road = {vanish + cv::Point(-int(20 * s), 0), vanish + cv::Point(int(20 * s), 0),
-                                 cv::Point(width * 95 / 100, height), cv::Point(width * 5 / 100, height)};
+  std::vector<cv::Point> road = {
+      vanish + cv::Point(-int(20 * s), 0), vanish + cv::Point(int(20 * s), 0),
+      cv::Point(width * 95 / 100, height), cv::Point(width * 5 / 100, height)};
   cv::fillConvexPoly(scene, road, cv::Scalar(0.30, 0.30, 0.31));
   for (int i = 0; i < 12; ++i) {
     const double a = std::pow(i / 12.0, 2.0), b = std::pow((i + 0.5) / 12.0, 2.0);
-    const int y0 = horizon + int(a * (height - horizon)), y1 = horizon + int(b * (height - horizon));
+    const int y0 = horizon + int(a * (height - horizon)),
+              y1 = horizon + int(b * (height - horizon));
     cv::line(scene, cv::Point(width / 2, y0), cv::Point(width / 2, y1), cv::Scalar(0.9, 0.9, 0.92),
              std::max(1, int((1 + 8 * b) * s)));
   }
@@ -78,7 +81,8 @@ cv::Mat MakeFoggyScene(int width, int height, unsigned seed) {
     cv::rectangle(scene, cv::Rect(cx + cw / 8, cy + ch / 10, cw * 3 / 4, ch / 3),
                   cv::Scalar(0.12, 0.1, 0.1), cv::FILLED);
     for (int side : {0, 1})
-      cv::rectangle(scene, cv::Rect(cx + (side ? cw - cw / 6 : cw / 24), cy + ch / 2, cw / 8, ch / 8),
+      cv::rectangle(scene,
+                    cv::Rect(cx + (side ? cw - cw / 6 : cw / 24), cy + ch / 2, cw / 8, ch / 8),
                     cv::Scalar(0.1, 0.1, 0.95), cv::FILLED);
   }
   // Texture: fine detail on everything, coarser variation in the ground.
@@ -91,7 +95,8 @@ cv::Mat MakeFoggyScene(int width, int height, unsigned seed) {
     const float transmission = std::exp(-1.6f * distance);
     for (int x = 0; x < width; ++x) {
       cv::Vec3f& p = scene.at<cv::Vec3f>(y, x);
-      const float texture = 0.06f * fine.at<float>(y, x) + (y >= horizon ? 0.08f : 0.03f) * coarse.at<float>(y, x);
+      const float texture =
+          0.06f * fine.at<float>(y, x) + (y >= horizon ? 0.08f : 0.03f) * coarse.at<float>(y, x);
       for (int k = 0; k < 3; ++k) {
         const float clear = std::clamp(p[k] + texture, 0.0f, 1.0f);
         p[k] = clear * transmission + airlight * (1.0f - transmission);

@@ -40,8 +40,8 @@ QString RunTool(const QString& program, const QStringList& args) {
   QProcess process;
   process.start(program, args);
   EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-  EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "
-                                   << process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitCode(), 0)
+      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
   return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
