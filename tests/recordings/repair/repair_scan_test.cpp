@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <random>
 
 #include "recordings/repair/repair_scan.h"
 #include "recordings/repair/synthetic_recording.h"
@@ -175,6 +176,42 @@ TEST(RepairScan, FileLargerThanTheWindow) {
   RecordingProgress cancelled;
   cancelled.cancel = true;
   EXPECT_EQ(ScanRecording(path, scan, cancelled), 0);
+}
+
+// Damaged files are untrusted: pieces of samples cut anywhere, lying
+// lengths and random bytes end the scan cleanly, and whatever it lists lies
+// inside the file.
+TEST(RepairScan, CutAndLyingInputEndsCleanly) {
+  std::mt19937 random(8);
+  SyntheticRecording pieces;
+  pieces.Group(14).Group(14);
+  int listed = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::uint8_t> bytes;
+    // Half of the inputs start at a sample, as a damaged file does.
+    if (round % 2 == 0) bytes.assign(pieces.bytes.begin(), pieces.bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                                   random() % pieces.bytes.size()));
+    const int parts = 1 + static_cast<int>(random() % 6);
+    for (int i = 0; i < parts; ++i) {
+      const std::size_t from = random() % pieces.bytes.size();
+      const std::size_t length = random() % 20000;
+      const std::size_t to = std::min(pieces.bytes.size(), from + length);
+      bytes.insert(bytes.end(), pieces.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                   pieces.bytes.begin() + static_cast<std::ptrdiff_t>(to));
+      for (std::size_t n = random() % 64; n > 0; --n) bytes.push_back(static_cast<std::uint8_t>(random()));
+    }
+    if (round % 3 == 0 && !bytes.empty()) bytes[random() % bytes.size()] ^= 0xff;
+    RepairScan scan;
+    RecordingProgress progress;
+    if (!ScanRecordingBytes(bytes.data(), bytes.size(), scan, progress)) continue;
+    for (const auto* list : {&scan.video, &scan.audio, &scan.text})
+      for (const RepairSample& s : *list) ASSERT_LE(s.offset + s.size, bytes.size());
+    for (std::uint32_t number : scan.sync) ASSERT_LE(number, scan.video.size());
+    EXPECT_LE(scan.dataLength, bytes.size());
+    listed += scan.video.empty() ? 0 : 1;
+  }
+  EXPECT_GT(listed, 50);
 }
 
 }  // namespace
