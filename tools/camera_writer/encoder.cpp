@@ -12,7 +12,8 @@ extern "C" {
 namespace {
 
 QString CacheName(const EncodeOptions& o) {
-  return QString("encode-%1s-b%2-r%3-h%4.mkv")
+  // Bump the version when the encode commands change.
+  return QString("encode-v1-%1s-b%2-r%3-h%4.mkv")
       .arg(o.seconds, 0, 'f', 2)
       .arg(o.bPictures ? 2 : 0)
       .arg(o.videoBitrate)
