@@ -80,7 +80,19 @@ int main(int argc, char* argv[]) {
       "OUT ending in .avi: an AVI recording plus its GPS sidecar (OUT with its last three\n"
       "characters replaced by DAT).\n"
       "Encodes are kept in the cache folder and reused by later runs with the same\n"
-      "seconds, B-picture, bit-rate and hue options.");
+      "seconds, B-picture, bit-rate and hue options.\n\n"
+      "Media data (the MP4's 'mdat' payload, and the whole of an unfinished recording): samples\n"
+      "back to back from offset 0, starting with a key frame; per second the GPS text sample\n"
+      "and the pictures and audio frames in time order.\n"
+      "  picture: 00 00 00 02 09 tt (access unit delimiter; tt 10 key frame, 30 other, 50 other\n"
+      "    with --b-pictures) 00 00 ...; key frames: bytes 6-53 hold the encoder's SPS and PPS\n"
+      "    and a filler NAL, the slice's 32-bit length is at byte 54 (size = it + 58); other\n"
+      "    pictures: bytes 6-23 a picture-timing SEI whose byte 14 is twice the count of\n"
+      "    pictures since the key frame, the slice's length at byte 24 (size = it + 28).\n"
+      "  audio: one raw AAC-LC frame starting 21 (frames a scan would split or join are\n"
+      "    replaced by a neighbour's copy).\n"
+      "  GPS: 16-bit big-endian length, then the $GPRMC sentence with its checksum.\n"
+      "Sample tables: one sample per chunk; video timescale 30000, 1001 per frame.");
   cli.addHelpOption();
   cli.addPositionalArgument("OUT", "the recording to write (.mp4 or .avi)");
   const QCommandLineOption seconds("seconds", "length in seconds (default 5; 10 MiB needs about 4.5 s at 20 Mbit/s)", "S", "5");
