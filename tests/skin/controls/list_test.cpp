@@ -239,7 +239,14 @@ TEST(SkinList, BarsDrawTheirPartsAndAThumbOnlyWhenTheListScrolls) {
 }
 
 TEST(SkinList, DropsGoToTheMainView) {
-  MessageRecorder view;
+  // The path is valid only during the call: the view copies it.
+  struct View : MessageRecorder {
+    QStringList paths;
+    std::intptr_t OnWindowMessage(int id, WParam w, LParam l) override {
+      if (id == WM_DROP_ITEM) paths << QString::fromUtf16(reinterpret_cast<const char16_t*>(l));
+      return MessageRecorder::OnWindowMessage(id, w, l);
+    }
+  } view;
   mainViewWindow = view.Handle();
   struct DropList : CSkinListCtrl {
     using CSkinListCtrl::dropEvent;
@@ -253,7 +260,7 @@ TEST(SkinList, DropsGoToTheMainView) {
   ASSERT_EQ(view.received.size(), 3u);
   EXPECT_EQ(view.received[1].id, WM_DROP_ITEM);
   EXPECT_EQ(view.received[1].wParam, 1);
-  EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(view.received[1].lParam)), TestSourceDir());
+  EXPECT_EQ(view.paths, QStringList{TestSourceDir()});
 }
 
 TEST(SkinHeader, ClicksGoToTheMainViewAndDividersDoNotMove) {
