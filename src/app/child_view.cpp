@@ -48,6 +48,9 @@ bool CChildView::Create() {
   // The configuration, the language and the skin, with progress in the
   // loading dialog.
   if (!resources.Load([this](const QString& text) { ShowLoadingText(text); })) {
+    // For whoever started the program from a terminal (or a test run that
+    // would otherwise just see the process end).
+    std::fprintf(stderr, "roavix: cannot read the resource archive beside the program; ending\n");
     loadingDialog->hide();
     loadingDialog.reset();
     AppDialogs().MessageBox("The resource file is damaged!! Please re-install the software.",
