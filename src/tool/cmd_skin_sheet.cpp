@@ -344,8 +344,10 @@ int RunSkinSheet(const QStringList& args) {
     DrawItems(storage, &p, itemsTop, &imageCount);
   }
   if (!sheet.save(args[0], "PNG")) return ToolUsageError("cannot write " + args[0]);
-  const QJsonObject result{{"path", args[0]}, {"items", itemCount}, {"images", imageCount},
-                           {"width", sheet.width()}, {"height", sheet.height()}};
+  const QJsonObject result{{"path", args[0]},          {"items", itemCount},
+                           {"images", imageCount},      {"width", sheet.width()},
+                           {"height", sheet.height()},  {"skinFolder", storage.SkinFolder()},
+                           {"uiLanguage", storage.UiLanguage()}};
   std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
   return 0;
 }

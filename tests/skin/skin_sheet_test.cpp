@@ -15,8 +15,14 @@ struct ToolRun {
   QByteArray out, err;
 };
 
-ToolRun Tool(const QStringList& args) {
+ToolRun Tool(const QStringList& args, const QString& language = {}) {
   QProcess tool;
+  if (!language.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) env.remove(name);
+    env.insert("LANG", language);
+    tool.setProcessEnvironment(env);
+  }
   tool.start(TestBinFile("roavix-tool"), QStringList{"skin-sheet"} + args);
   ToolRun run;
   if (!tool.waitForFinished(60000)) return run;
@@ -39,6 +45,21 @@ TEST(SkinSheet, DrawsEveryItemAndImageOfTheArchive) {
   ASSERT_FALSE(sheet.isNull());
   EXPECT_EQ(sheet.width(), result["width"].toInt());
   EXPECT_EQ(sheet.height(), result["height"].toInt());
+}
+
+// The language of the strings follows the user's language: Japanese, Korean
+// and Russian have their own, every other language gets English.
+TEST(SkinSheet, TheUserInterfaceLanguageFollowsTheUser) {
+  QTemporaryDir dir;
+  const std::pair<const char*, int> cases[] = {
+      {"de_DE.UTF-8", 1033}, {"ja_JP.UTF-8", 1041}, {"ru_RU.UTF-8", 1049}};
+  for (const auto& [language, id] : cases) {
+    const ToolRun run = Tool({dir.filePath("sheet.png")}, language);
+    ASSERT_EQ(run.exitCode, 0) << language;
+    const QJsonObject result = QJsonDocument::fromJson(run.out).object();
+    EXPECT_EQ(result["uiLanguage"].toInt(), id) << language;
+    EXPECT_EQ(result["skinFolder"].toString(), "skin");
+  }
 }
 
 TEST(SkinSheet, BadArgumentsAreRefused) {
