@@ -135,16 +135,22 @@ RenderResult SoftwareRenderImpl::CapturePicture(std::uint8_t** buffer, int* widt
   if (index == -1) return 1;
   VideoSurface* surface = videoSurfaces[index].get();
   if (!surface) return E_FAIL;
-  QImage picture;
-  {
-    std::lock_guard guard(surface->lock);
-    picture = surface->image.convertToFormat(QImage::Format_RGB32);
-  }
-  if (picture.isNull()) return E_FAIL;
   const int rowBytes = videoWidth * 4;
   auto* out = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(videoHeight), rowBytes));
   if (!out) return E_FAIL;
-  for (int row = 0; row < videoHeight; ++row) std::memcpy(out + row * rowBytes, picture.constScanLine(row), rowBytes);
+  {
+    // Copied under the lock, never shared: a QImage sharing the surface's
+    // pixels would make the next upload copy them on another thread.
+    std::lock_guard guard(surface->lock);
+    const QImage& image = surface->image;
+    if (image.format() == QImage::Format_RGB32) {
+      for (int row = 0; row < videoHeight; ++row) std::memcpy(out + row * rowBytes, image.constScanLine(row), rowBytes);
+    } else {
+      const QImage converted = image.convertToFormat(QImage::Format_RGB32);
+      for (int row = 0; row < videoHeight; ++row)
+        std::memcpy(out + row * rowBytes, converted.constScanLine(row), rowBytes);
+    }
+  }
   *buffer = out;
   *width = videoWidth;
   *height = videoHeight;

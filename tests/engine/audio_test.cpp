@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <vector>
@@ -25,14 +26,18 @@ class AudioTest : public ::testing::Test {
     delete target;
   }
 
-  // Plays the tone recording for `seconds`, with `setUp` run right after the
-  // open; the 16-bit samples the device was given.
-  std::vector<std::int16_t> Play(int volume, double seconds, const std::function<void(VideoState*)>& setUp) {
+  // Plays the tone recording for `seconds` after it started, with `setUp`
+  // run at the start; the 16-bit samples the device was given. `setUpAt` is
+  // the sample the device had reached when setUp ran.
+  std::vector<std::int16_t> Play(int volume, double seconds, const std::function<void(VideoState*)>& setUp,
+                                 std::size_t* setUpAt = nullptr) {
     const QString file = dir.filePath(QString("sound%1.raw").arg(runs++));
     setenv("SDL_DISKAUDIOFILE", QFile::encodeName(file).constData(), 1);
     EngineSetVolume(volume);
     VideoState* vs = OpenFixture("tone.mp4");
     if (!vs) return {};
+    WaitUntil([vs] { return EnginePositionUs(vs) > 0; }, 10000);  // started, however loaded the machine
+    if (setUpAt) *setUpAt = static_cast<std::size_t>(QFileInfo(file).size() / 2);
     if (setUp) setUp(vs);
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     EngineClose(vs);
@@ -63,9 +68,9 @@ TEST_F(AudioTest, VolumeScalesTheAmplitude) {
   const auto half = Play(64, 1.2, nullptr);
   ASSERT_GT(full.size(), kSamplesPerSecond / 2);
   ASSERT_GT(half.size(), kSamplesPerSecond / 2);
-  // A loud steady tone (about -8 dB after AAC); look past the start.
-  const int fullPeak = Peak(full, kSamplesPerSecond / 4, kSamplesPerSecond);
-  const int halfPeak = Peak(half, kSamplesPerSecond / 4, kSamplesPerSecond);
+  // A loud steady tone (about -8 dB after AAC); the last half second.
+  const int fullPeak = Peak(full, full.size() - kSamplesPerSecond / 2, full.size());
+  const int halfPeak = Peak(half, half.size() - kSamplesPerSecond / 2, half.size());
   EXPECT_GT(fullPeak, 8000);
   EXPECT_NEAR(static_cast<double>(halfPeak) / fullPeak, 0.5, 0.03);
 }
@@ -81,9 +86,12 @@ TEST_F(AudioTest, SilentWhilePausedAndAtOtherSpeeds) {
       {"speed 1/2", [](VideoState* vs) { EngineSetSpeed(vs, 2, false); }},
   };
   for (const Case& c : cases) {
-    const auto samples = Play(128, 1.0, c.setUp);
-    ASSERT_GT(samples.size(), kSamplesPerSecond / 2) << c.name;  // the device kept running
-    EXPECT_EQ(Peak(samples, kSamplesPerSecond / 4, samples.size()), 0) << c.name;
+    std::size_t setUpAt = 0;
+    const auto samples = Play(128, 1.0, c.setUp, &setUpAt);
+    ASSERT_GT(samples.size(), setUpAt + kSamplesPerSecond / 2) << c.name;  // the device kept running
+    EXPECT_GT(Peak(samples, 0, setUpAt), 0) << c.name;  // sound before
+    // Silence once the blocks already handed to the device have played.
+    EXPECT_EQ(Peak(samples, setUpAt + kSamplesPerSecond / 5, samples.size()), 0) << c.name;
   }
 }
 
