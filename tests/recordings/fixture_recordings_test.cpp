@@ -6,8 +6,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
+#include "camera_layout.h"
 #include "fixture_paths.h"
 #include "recordings/container_probe.h"
 #include "recordings/gps_track.h"
@@ -76,6 +78,40 @@ TEST(FixtureRecordingsTest, UnfinishedRecordingIsItsTwinsMediaData) {
     EXPECT_EQ(ProbeRecording(KindMp4, path).result, 2);
     DrivingTrack t;
     EXPECT_EQ(ReadMp4Track(t, path), -1);
+  }
+}
+
+// The samples that ffprobe finds through the twin's tables are exactly those
+// that a scan of the headerless data finds by the camera's byte rules.
+TEST(FixtureRecordingsTest, ScanOfUnfinishedDataFindsTheTwinsSamples) {
+  for (const char* name : {"0101123400012.mp4", "0101123500012.mp4"}) {
+    const QByteArray data = ReadAll(RecordingFixture(QString("unfinished/") + name));
+    const QString twin = RecordingFixture(QString("twins/") + name);
+    const qint64 start = QFileInfo(twin).size() - data.size();
+    const ProcessRun packets = Execute("ffprobe", {"-v", "error", "-show_entries", "packet=stream_index,pos,size",
+                                                   "-of", "csv=p=0", twin});
+    ASSERT_EQ(packets.exitCode, 0);
+    std::vector<CameraLayout::Sample> tables[3];
+    for (const QByteArray& line : packets.out.trimmed().split('\n')) {
+      const QList<QByteArray> f = line.split(',');
+      ASSERT_EQ(f.size(), 3) << line.constData();
+      tables[f[0].toInt()].push_back({std::uint32_t(f[2].toLongLong() - start), std::uint32_t(f[1].toUInt())});
+    }
+    auto byOffset = [](auto& v) {
+      std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    };
+    for (auto& t : tables) byOffset(t);
+    ScanResult scan = ScanCameraData(data);
+    byOffset(scan.video);
+    auto same = [](const std::vector<CameraLayout::Sample>& a, const std::vector<CameraLayout::Sample>& b) {
+      return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.offset == y.offset && x.size == y.size;
+             });
+    };
+    EXPECT_EQ(tables[0].size(), 150u) << name;
+    EXPECT_TRUE(same(scan.video, tables[0])) << name;
+    EXPECT_TRUE(same(scan.audio, tables[1])) << name;
+    EXPECT_TRUE(same(scan.text, tables[2])) << name;
   }
 }
 
