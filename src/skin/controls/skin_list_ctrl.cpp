@@ -87,9 +87,9 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent) : QTreeWidget(parent), skinHeader(
 }
 
 CSkinListCtrl::~CSkinListCtrl() {
-  // The bars stand on the list's parent; they go with the list.
-  delete verticalBar;
-  delete horizontalBar;
+  // The bars go with the list.
+  delete verticalBar.data();
+  delete horizontalBar.data();
 }
 
 void CSkinListCtrl::Init(CurrentRowSource source) {

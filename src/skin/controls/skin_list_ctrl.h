@@ -2,6 +2,7 @@
 // The recording list: a report list of four columns (the first hidden) whose
 // rows, header and both scrollbars are drawn from one "list" skin item. It
 // is the widget behind the catalogue's RecordingList.
+#include <QPointer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -87,8 +88,9 @@ class CSkinListCtrl : public QTreeWidget, public RecordingList {
   void KeepBarsInStep();
 
   CSkinHeaderCtrl* skinHeader;
-  CSkinVerticleScrollbar* verticalBar = nullptr;
-  CSkinHorizontalScrollbar* horizontalBar = nullptr;
+  // The bars stand on the list's parent, which may delete them first.
+  QPointer<CSkinVerticleScrollbar> verticalBar;
+  QPointer<CSkinHorizontalScrollbar> horizontalBar;
   CurrentRowSource currentRow;
   ListImages images;
   bool gridLines = false;
