@@ -6,7 +6,11 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QtMath>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include "gif_writer.h"
 
@@ -54,6 +58,48 @@ QImage DrawFrame(int frame) {
   return image;
 }
 
+// The 256 most frequent colours of the strip; every pixel takes the nearest.
+// The frames hold few flat colours plus their anti-aliased edges, so the
+// flat ones are kept exactly.
+QImage Reduce(const QImage& strip) {
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < strip.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+    for (int x = 0; x < strip.width(); ++x) ++counts[row[x] | 0xFF000000u];
+  }
+  std::vector<std::pair<int, QRgb>> byCount;
+  for (const auto& [colour, count] : counts) byCount.emplace_back(-count, colour);
+  std::sort(byCount.begin(), byCount.end());
+  QList<QRgb> palette;
+  for (std::size_t i = 0; i < byCount.size() && i < 256; ++i) palette.append(byCount[i].second);
+  std::map<QRgb, int> nearest;
+  QImage out(strip.size(), QImage::Format_Indexed8);
+  out.setColorTable(palette);
+  for (int y = 0; y < strip.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+    uchar* target = out.scanLine(y);
+    for (int x = 0; x < strip.width(); ++x) {
+      const QRgb c = row[x] | 0xFF000000u;
+      auto it = nearest.find(c);
+      if (it == nearest.end()) {
+        int best = 0, bestDistance = INT_MAX;
+        for (int i = 0; i < palette.size(); ++i) {
+          const int dr = qRed(c) - qRed(palette[i]), dg = qGreen(c) - qGreen(palette[i]);
+          const int db = qBlue(c) - qBlue(palette[i]);
+          const int distance = dr * dr + dg * dg + db * db;
+          if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+          }
+        }
+        it = nearest.emplace(c, best).first;
+      }
+      target[x] = static_cast<uchar>(it->second);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -69,7 +115,7 @@ int main(int argc, char* argv[]) {
     QPainter dc(&strip);
     for (int i = 0; i < kFrames; ++i) dc.drawImage(0, i * kSize, DrawFrame(i));
   }
-  const QImage indexed = strip.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+  const QImage indexed = Reduce(strip);
   std::vector<GifFrameData> frames;
   for (int i = 0; i < kFrames; ++i) {
     GifFrameData frame;
