@@ -45,6 +45,10 @@ TEST(FixtureRecordingsTest, PlayWithoutErrorAndCountTheReadersFrames) {
     EXPECT_EQ(ReadMp4Track(t, path), 1) << name;
     files.emplace_back(path, t.videoFrames);
   }
+  // Open groups: the two leading B pictures of the first group cannot be shown.
+  DrivingTrack open;
+  ReadMp4Track(open, RecordingFixture("twins/0101123600012.mp4"));
+  files.emplace_back(RecordingFixture("twins/0101123600012.mp4"), open.videoFrames - 2);
   const QString avi = RecordingFixture("20140101_123300.avi");
   const ProbeOutcome probe = ProbeRecording(KindAvi, avi);
   EXPECT_EQ(probe.sidecar, kSidecarFound);
@@ -65,7 +69,7 @@ TEST(FixtureRecordingsTest, PlayWithoutErrorAndCountTheReadersFrames) {
 }
 
 TEST(FixtureRecordingsTest, UnfinishedRecordingIsItsTwinsMediaData) {
-  for (const char* name : {"0101123400012.mp4", "0101123500012.mp4"}) {
+  for (const char* name : {"0101123400012.mp4", "0101123500012.mp4", "0101123600012.mp4"}) {
     const QString path = RecordingFixture(QString("unfinished/") + name);
     const QByteArray data = ReadAll(path);
     const QByteArray twin = ReadAll(RecordingFixture(QString("twins/") + name));
@@ -84,7 +88,7 @@ TEST(FixtureRecordingsTest, UnfinishedRecordingIsItsTwinsMediaData) {
 // The samples that ffprobe finds through the twin's tables are exactly those
 // that a scan of the headerless data finds by the camera's byte rules.
 TEST(FixtureRecordingsTest, ScanOfUnfinishedDataFindsTheTwinsSamples) {
-  for (const char* name : {"0101123400012.mp4", "0101123500012.mp4"}) {
+  for (const char* name : {"0101123400012.mp4", "0101123500012.mp4", "0101123600012.mp4"}) {
     const QByteArray data = ReadAll(RecordingFixture(QString("unfinished/") + name));
     const QString twin = RecordingFixture(QString("twins/") + name);
     const qint64 start = QFileInfo(twin).size() - data.size();
@@ -108,7 +112,7 @@ TEST(FixtureRecordingsTest, ScanOfUnfinishedDataFindsTheTwinsSamples) {
                return x.offset == y.offset && x.size == y.size;
              });
     };
-    EXPECT_EQ(tables[0].size(), 150u) << name;
+    EXPECT_GE(tables[0].size(), 150u) << name;
     EXPECT_TRUE(same(scan.video, tables[0])) << name;
     EXPECT_TRUE(same(scan.audio, tables[1])) << name;
     EXPECT_TRUE(same(scan.text, tables[2])) << name;

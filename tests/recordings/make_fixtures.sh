@@ -16,5 +16,7 @@ w "$work/20140101_123300.avi" --start 2014-01-01T12:33:00
 w "$work/twins/0101123400012.mp4" --unfinished "$work/unfinished/0101123400012.mp4" --start 2014-01-01T12:34:00
 w "$work/twins/0101123500012.mp4" --b-pictures --unfinished "$work/unfinished/0101123500012.mp4" \
   --start 2014-01-01T12:35:00
+w "$work/twins/0101123600012.mp4" --b-pictures --open-gop --unfinished "$work/unfinished/0101123600012.mp4" \
+  --start 2014-01-01T12:36:00
 rm -rf "$out"
 mv "$work" "$out"

@@ -86,7 +86,7 @@ bool MakeVideoSamples(const EncodedMedia& media, bool bPictures, std::vector<QBy
     QByteArray s;
     Put32(s, 2);
     s.append(char(0x09));
-    if (idr) {
+    if (idr || pkt.key) {
       sinceKey = 0;
       s.append(char(0x10));
       s += keyBlock;
@@ -103,7 +103,7 @@ bool MakeVideoSamples(const EncodedMedia& media, bool bPictures, std::vector<QBy
                           char(0xff), char(0xff), char(0xff), char(0xff), char(0x80)};
       s += Nal(QByteArray(sei, sizeof sei));
     }
-    Q_ASSERT(s.size() == 6 + (idr ? kKeyBlock : kOtherBlock));
+    Q_ASSERT(s.size() == 6 + (idr || pkt.key ? kKeyBlock : kOtherBlock));
     s += Nal(slice);
     samples->push_back(std::move(s));
   }

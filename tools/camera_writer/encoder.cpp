@@ -13,11 +13,12 @@ namespace {
 
 QString CacheName(const EncodeOptions& o) {
   // Bump the version when the encode commands change.
-  return QString("encode-v1-%1s-b%2-r%3-h%4.mkv")
+  return QString("encode-v1-%1s-b%2%5-r%3-h%4.mkv")
       .arg(o.seconds, 0, 'f', 2)
       .arg(o.bPictures ? 2 : 0)
       .arg(o.videoBitrate)
-      .arg(o.hueShift);
+      .arg(o.hueShift)
+      .arg(o.openGop ? "-open" : "");
 }
 
 // Splits an avcC record into its first SPS and PPS.
@@ -51,7 +52,8 @@ QString EncodeToCache(const EncodeOptions& o, const QString& cacheDir, QString* 
   const QString path = QDir(cacheDir).filePath(CacheName(o));
   if (QFileInfo(path).size() > 0) return path;
 
-  const QString seconds = QString::number(o.seconds, 'f', 3);
+  // An open-group recording drops the first group of pictures (one second).
+  const QString seconds = QString::number(o.seconds + (o.openGop ? 1.0 : 0.0), 'f', 3);
   const QString rate = QString::number(o.videoBitrate);
   // Moving test pattern plus per-frame noise, so that every picture costs
   // real bits; a tone plus noise faded in, which the AAC encoder codes as
@@ -60,6 +62,7 @@ QString EncodeToCache(const EncodeOptions& o, const QString& cacheDir, QString* 
                             .arg(o.hueShift);
   QString x264 = "cabac=1:ref=1:weightp=0:8x8dct=0:keyint=30:min-keyint=30:scenecut=0";
   x264 += o.bPictures ? ":bframes=2:b-adapt=0:b-pyramid=0" : ":bframes=0";
+  if (o.openGop) x264 += ":open-gop=1";
   const QString tmp = path + ".part.mkv";
   QStringList args = {"-v", "error", "-nostdin", "-y",
                       "-f", "lavfi", "-i", video,

@@ -98,6 +98,9 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption seconds("seconds", "length in seconds (default 5; 10 MiB needs about 4.5 s at 20 Mbit/s)", "S", "5");
   const QCommandLineOption noAudio("no-audio", "leave out the audio track");
   const QCommandLineOption bPictures("b-pictures", "code two B pictures between reference pictures");
+  const QCommandLineOption openGop("open-gop",
+                                   "with --b-pictures: start on an I picture whose two leading B pictures refer to "
+                                   "a picture before the recording, as the camera does (players cannot show those two)");
   const QCommandLineOption bitrate("bitrate", "video bit rate in bit/s (default 20000000)", "BPS", "20000000");
   const QCommandLineOption hue("hue", "hue shift of the picture in degrees (varies recordings)", "DEG", "0");
   const QCommandLineOption start("start", "UTC date and time of the first second (default 2014-01-01T12:30:00)",
@@ -111,7 +114,7 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption unfinished("unfinished", "MP4 only: also write the media data without a header, as an unfinished recording, to FILE", "FILE");
   const QCommandLineOption vork("vork", "camera identification text of the VORK box (default PELVAR_0.00)", "TEXT", "PELVAR_0.00");
   const QCommandLineOption cache("cache", "folder for reusable encodes (default $TMPDIR/roavix-camera-writer)", "DIR");
-  cli.addOptions({seconds, noAudio, bPictures, bitrate, hue, start, offset, origin, voids, badSums, samples,
+  cli.addOptions({seconds, noAudio, bPictures, openGop, bitrate, hue, start, offset, origin, voids, badSums, samples,
                   unfinished, vork, cache});
   cli.process(app);
 
@@ -126,6 +129,9 @@ int main(int argc, char* argv[]) {
   enc.seconds = cli.value(seconds).toDouble(&ok);
   if (!ok || enc.seconds < 1 || enc.seconds > 600) return Fail("--seconds must be 1 to 600");
   enc.bPictures = cli.isSet(bPictures);
+  enc.openGop = cli.isSet(openGop);
+  if (enc.openGop && !enc.bPictures) return Fail("--open-gop needs --b-pictures");
+  if (enc.openGop && avi) return Fail("--open-gop is for MP4 recordings");
   enc.videoBitrate = cli.value(bitrate).toInt(&ok);
   if (!ok || enc.videoBitrate < 100000) return Fail("--bitrate is too small");
   enc.hueShift = cli.value(hue).toInt(&ok);
@@ -198,6 +204,16 @@ int main(int argc, char* argv[]) {
 
   EncodedMedia media;
   if (!ReadEncoded(encoded, &media, &error)) return Fail(error);
+  if (enc.openGop) {
+    // Drop the first group (it starts on an IDR picture): the recording then
+    // starts on an open-group I picture, and the audio as much later.
+    std::size_t first = 1;
+    while (first < media.video.size() && !media.video[first].key) ++first;
+    if (first >= media.video.size()) return Fail("the encode has only one group of pictures");
+    media.video.erase(media.video.begin(), media.video.begin() + first);
+    const std::size_t audioFrames = std::size_t(std::llround(first * 1001.0 / 30000.0 * 48000.0 / 1024.0));
+    media.audio.erase(media.audio.begin(), media.audio.begin() + std::min(audioFrames, media.audio.size()));
+  }
   std::vector<QByteArray> video;
   if (!MakeVideoSamples(media, enc.bPictures, &video, &error)) return Fail(error);
   std::vector<QByteArray> audio;
