@@ -93,7 +93,7 @@ void ResStorage::ReadSkinDescription(const QByteArray& text, const QString& prog
     const auto width = Decimal(size, "width"), height = Decimal(size, "height");
     if (!id || !x || !y || !width || !height) continue;  // an item nobody could place
     if (showLoadingText)
-      showLoadingText(QStringLiteral("%1 %2%").arg(progressLabel).arg(count * 100 / total));
+      showLoadingText(QStringLiteral("%1 %2%").arg(progressLabel, QString::number(count * 100 / total)));
 
     SkinItem record;
     record.id = *id;
