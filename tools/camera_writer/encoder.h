@@ -9,7 +9,7 @@ struct EncodeOptions {
   double seconds = 5;
   bool bPictures = false;
   bool openGop = false;  // key frames are I pictures whose leading B pictures refer back
-  int videoBitrate = 20'000'000;  // bit/s; 10 MiB needs about 4.5 s at this rate
+  int videoBitrate = 24'000'000;  // bit/s; 10 MiB needs about 4 s at this rate
   int hueShift = 0;               // varies the picture between recordings
 };
 

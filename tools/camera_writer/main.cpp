@@ -95,13 +95,13 @@ int main(int argc, char* argv[]) {
       "Sample tables: one sample per chunk; video timescale 30000, 1001 per frame.");
   cli.addHelpOption();
   cli.addPositionalArgument("OUT", "the recording to write (.mp4 or .avi)");
-  const QCommandLineOption seconds("seconds", "length in seconds (default 5; 10 MiB needs about 4.5 s at 20 Mbit/s)", "S", "5");
+  const QCommandLineOption seconds("seconds", "length in seconds (default 5; 10 MiB needs about 4 s at 24 Mbit/s)", "S", "5");
   const QCommandLineOption noAudio("no-audio", "leave out the audio track");
   const QCommandLineOption bPictures("b-pictures", "code two B pictures between reference pictures");
   const QCommandLineOption openGop("open-gop",
                                    "with --b-pictures: start on an I picture whose two leading B pictures refer to "
                                    "a picture before the recording, as the camera does (players cannot show those two)");
-  const QCommandLineOption bitrate("bitrate", "video bit rate in bit/s (default 20000000)", "BPS", "20000000");
+  const QCommandLineOption bitrate("bitrate", "video bit rate in bit/s (default 24000000)", "BPS", "24000000");
   const QCommandLineOption hue("hue", "hue shift of the picture in degrees (varies recordings)", "DEG", "0");
   const QCommandLineOption start("start", "UTC date and time of the first second (default 2014-01-01T12:30:00)",
                                  "yyyy-MM-ddTHH:mm:ss", "2014-01-01T12:30:00");
