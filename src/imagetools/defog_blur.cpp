@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-// The blurs are separable and symmetric: each output sample is the centre
-// weight times the centre sample plus, for every distance k, weight k times
-// the sum of the two samples at distance k. Summing the pair before weighting
-// halves the multiplications of the straightforward form. All three
-// interleaved channels are blurred together, first along the rows (each row on
-// its own), then across them in tiles small enough that the rows a tile reads
-// stay in the second-level cache. Bands of rows, and then tiles, go to the
+// The blurs are separable: all three interleaved channels are blurred
+// together, first along the rows (each row on its own), then across them in
+// tiles small enough that the rows a tile reads stay in the second-level cache.
+// Along a row the kernel's symmetry is used: each output is the centre weight
+// times the centre sample plus, for every distance k, weight k times the sum of
+// the two samples at distance k, which halves the multiplications. Across the
+// rows, memory reads are what cost: four output rows are made together, so each
+// input row is read once for all four. Bands of rows, and then tiles, go to the
 // library's worker threads.
 //
 // The inner loop works on blocks of 32 floats with the compiler's vector
@@ -86,6 +88,46 @@ void SymmetricSum(float* __restrict out, const float* __restrict centre, const f
   }
 }
 
+// Four rows of the pass across rows at once, each input row loaded once for
+// all four: out[m][i] = sum over t in 0..2r+3 of shifted[t + 3 - m] * in[t][i],
+// where in[t] is input row (y - r + t) for output rows y .. y + 3, and
+// shifted[t + 3] holds the weight w[|t - r|] (zero outside 0..2r).
+ROAVIX_VECTOR_CLONES
+void ColumnSums4(float* const* out, const float* const* in, const float* shifted, int radius,
+                 int n) {
+  const int taps = 2 * radius + 4;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Floats8 s00 = {}, s01 = {}, s10 = {}, s11 = {}, s20 = {}, s21 = {}, s30 = {}, s31 = {};
+    for (int t = 0; t < taps; ++t) {
+      const Floats8 a0 = Load8(in[t] + i), a1 = Load8(in[t] + i + 8);
+      const float w0 = shifted[t + 3], w1 = shifted[t + 2], w2 = shifted[t + 1], w3 = shifted[t];
+      s00 += w0 * a0;
+      s01 += w0 * a1;
+      s10 += w1 * a0;
+      s11 += w1 * a1;
+      s20 += w2 * a0;
+      s21 += w2 * a1;
+      s30 += w3 * a0;
+      s31 += w3 * a1;
+    }
+    Store8(out[0] + i, s00);
+    Store8(out[0] + i + 8, s01);
+    Store8(out[1] + i, s10);
+    Store8(out[1] + i + 8, s11);
+    Store8(out[2] + i, s20);
+    Store8(out[2] + i + 8, s21);
+    Store8(out[3] + i, s30);
+    Store8(out[3] + i + 8, s31);
+  }
+  for (; i < n; ++i)
+    for (int m = 0; m < 4; ++m) {
+      float sum = 0;
+      for (int t = 0; t < taps; ++t) sum += shifted[t + 3 - m] * in[t][i];
+      out[m][i] = sum;
+    }
+}
+
 ROAVIX_VECTOR_CLONES
 void AddInto(float* __restrict sum, const float* __restrict add, int n) {
   for (int i = 0; i < n; ++i) sum[i] += add[i];
@@ -135,25 +177,30 @@ cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
     };
     cv::parallel_for_(cv::Range(0, rows), alongTheRows, std::max(1, std::min(rows, threads * 4)));
 
-    // Across the rows, tile by tile, summed into the illumination; the third
-    // kernel's pass turns the sum into the average.
+    // Across the rows, tile by tile and four rows at a time, summed into the
+    // illumination; the third kernel's pass turns the sum into the average.
+    std::vector<float> shifted(2 * r + 7, 0.0f);
+    for (int t = 0; t <= 2 * r; ++t) shifted[t + 3] = kernel.weights[std::abs(t - r)];
     auto acrossTheRows = [&](const cv::Range& range) {
-      std::vector<const float*> up(r + 1), down(r + 1);
-      std::vector<float> blurred(kTileWidth);
+      std::vector<const float*> in(2 * r + 4);
+      std::vector<float> blurred(4 * kTileWidth);
+      float* const sums[4] = {blurred.data(), blurred.data() + kTileWidth,
+                              blurred.data() + 2 * kTileWidth, blurred.data() + 3 * kTileWidth};
       for (int t = range.start; t < range.end; ++t) {
         const int x0 = (t % strips) * kTileWidth, len = std::min(kTileWidth, n - x0);
         const int y0 = (t / strips) * kTileRows, y1 = std::min(rows, y0 + kTileRows);
-        for (int y = y0; y < y1; ++y) {
-          for (int k = 1; k <= r; ++k) {
-            up[k] = RowAt(alongRows, y - k) + x0;
-            down[k] = RowAt(alongRows, y + k) + x0;
+        for (int y = y0; y < y1; y += 4) {
+          for (int j = 0; j < 2 * r + 4; ++j) in[j] = RowAt(alongRows, y - r + j) + x0;
+          ColumnSums4(sums, in.data(), shifted.data(), r, len);
+          for (int m = 0; m < 4 && y + m < y1; ++m) {
+            float* out = illumination.ptr<float>(y + m) + x0;
+            if (first)
+              std::copy(sums[m], sums[m] + len, out);
+            else
+              AddInto(out, sums[m], len);
+            if (last)
+              for (int i = 0; i < len; ++i) out[i] /= 3.0f;
           }
-          float* out = illumination.ptr<float>(y) + x0;
-          SymmetricSum(first ? out : blurred.data(), alongRows.ptr<float>(y) + x0, up.data(),
-                       down.data(), kernel.weights.data(), r, len);
-          if (!first) AddInto(out, blurred.data(), len);
-          if (last)
-            for (int i = 0; i < len; ++i) out[i] /= 3.0f;
         }
       }
     };
