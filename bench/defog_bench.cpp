@@ -3,11 +3,13 @@
 // only) and against FFT convolution, in the same run, with the 8-bit
 // agreement of each with the straightforward form.
 //
-//   defog_bench [--benchmark_repetitions=N ...]  (Google Benchmark's options)
+//   defog_bench [--threads=N] [--benchmark_repetitions=N ...]  (and Google Benchmark's options)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -152,6 +154,14 @@ void ReportAgreement(const char* name, cv::Mat (*form)(const cv::Mat&, double), 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --threads=N limits the library's worker threads (all cores by default).
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--threads=", 10) != 0) continue;
+    cv::setNumThreads(std::atoi(argv[i] + 10));
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::printf("defog %dx%d, strength %g, OpenCV threads %d\n", kWidth, kHeight, kStrength,
