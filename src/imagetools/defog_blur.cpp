@@ -16,9 +16,9 @@
 // input row is read once for all four. Bands of rows, and then tiles, go to the
 // library's worker threads.
 //
-// The inner loop works on blocks of 32 floats with the compiler's vector
-// types; on x86-64 it is built both for the baseline and for AVX2 + FMA, and
-// the loader picks the one the processor runs.
+// The inner loops work on blocks of 16 or 32 floats with the compiler's vector
+// types; on x86-64 they are built both for the baseline and for AVX2 + FMA,
+// and the loader picks the one the processor runs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ROAVIX_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
@@ -27,8 +27,9 @@
 
 namespace {
 
-// A tile of the pass across rows: 256 floats wide and 32 rows high. With the
-// widest kernel (193 rows at 1280 pixels) it reads 224 KiB.
+// A tile of the pass across rows: 256 floats wide and 32 rows high (a multiple
+// of the four rows made at once). With the widest kernel (193 rows at 1280
+// pixels) it reads about 230 KiB.
 constexpr int kTileWidth = 256;
 constexpr int kTileRows = 32;
 
