@@ -176,6 +176,7 @@ VideoState::VideoState() = default;
 
 VideoState::~VideoState() {
   if (scaler) sws_freeContext(scaler);
+  av_frame_free(&scaleTarget);
   av_channel_layout_uninit(&sourceParams.channelLayout);
   av_channel_layout_uninit(&targetParams.channelLayout);
 }

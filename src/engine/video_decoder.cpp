@@ -4,6 +4,10 @@
 #include <SDL2/SDL.h>
 #include <cstdio>
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
 #include "engine/video_state.h"
@@ -109,6 +113,59 @@ void NextPicture(VideoState* vs) {
   vs->pictureSignal.notify_all();
 }
 
+namespace {
+
+void KeepBuffer(void*, std::uint8_t*) {}  // the slot owns its pixels
+
+}  // namespace
+
+// Converts the frame to the surface format at the surface size into the
+// slot's buffer. The converter is made again only when its input changes; it
+// works on slices of the picture on several threads, which is what keeps a
+// 1080p recording at 4x within one picture interval.
+static int ConvertPicture(VideoState* vs, AVFrame* frame, PictureSlot& slot) {
+  const AVPixelFormat outFormat = rgbMode ? converterFormat : AV_PIX_FMT_YUYV422;
+  if (!vs->scaler || vs->scalerWidth != frame->width || vs->scalerHeight != frame->height ||
+      vs->scalerFormat != frame->format) {
+    sws_freeContext(vs->scaler);
+    vs->scaler = sws_alloc_context();
+    if (!vs->scaler) return -1;
+    av_opt_set_int(vs->scaler, "srcw", frame->width, 0);
+    av_opt_set_int(vs->scaler, "srch", frame->height, 0);
+    av_opt_set_int(vs->scaler, "src_format", frame->format, 0);
+    av_opt_set_int(vs->scaler, "dstw", surfaceWidth, 0);
+    av_opt_set_int(vs->scaler, "dsth", surfaceHeight, 0);
+    av_opt_set_int(vs->scaler, "dst_format", outFormat, 0);
+    av_opt_set_int(vs->scaler, "sws_flags", SWS_FAST_BILINEAR, 0);
+    av_opt_set_int(vs->scaler, "threads", 0, 0);  // one per core
+    if (sws_init_context(vs->scaler, nullptr, nullptr) < 0) {
+      sws_freeContext(vs->scaler);
+      vs->scaler = nullptr;
+      return -1;
+    }
+    vs->scalerWidth = frame->width;
+    vs->scalerHeight = frame->height;
+    vs->scalerFormat = frame->format;
+  }
+  const int stride = surfaceWidth * SlotBytesPerPixel();
+  if (!slot.pixelRef)
+    slot.pixelRef = av_buffer_create(slot.pixels.get(), static_cast<std::size_t>(stride) * surfaceHeight, KeepBuffer,
+                                     nullptr, 0);
+  if (!vs->scaleTarget) vs->scaleTarget = av_frame_alloc();
+  AVFrame* target = vs->scaleTarget;
+  if (!slot.pixelRef || !target) return -1;
+  av_frame_unref(target);
+  target->format = outFormat;
+  target->width = surfaceWidth;
+  target->height = surfaceHeight;
+  target->data[0] = slot.pixels.get();
+  target->linesize[0] = stride;
+  target->buf[0] = av_buffer_ref(slot.pixelRef);
+  const int result = sws_scale_frame(vs->scaler, target, frame);
+  av_frame_unref(target);
+  return result < 0 ? -1 : 0;
+}
+
 // 1 queued, 0 nothing to queue, -1 aborted.
 int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos) {
   // No decoded picture (the frame-threaded decoder is still filling up): the
@@ -124,11 +181,12 @@ int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos)
   auto aborted = [vs] { return vs->videoQueue.abortRequest.load() != 0; };
   const int index = vs->pictureWriteIndex.load();
   PictureSlot& slot = vs->pictures[index];
+  // The slot to fill is never the pending one (that is the other slot), so
+  // its buffer is made and filled while the display side may still hold a
+  // pending picture; only the upload waits for it, which keeps conversion
+  // off the display's critical path at fast speeds.
   {
     std::unique_lock guard(vs->pictureLock);
-    vs->pictureSignal.wait(guard, [&] { return vs->pictureCount < 1 || aborted(); });
-    if (aborted()) return -1;
-    slot.duration = frameDelay;
     if (!slot.pixels || slot.reallocate) {
       slot.allocated = 0;
       slot.reallocate = 0;
@@ -148,22 +206,20 @@ int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos)
       if (aborted()) return -1;
     }
   }
-  if (!slot.pixels || !frame->data[0] || frame->pict_type == AV_PICTURE_TYPE_NONE) return 0;
+  if (!slot.pixels) return 0;
 
-  const AVPixelFormat outFormat = rgbMode ? converterFormat : AV_PIX_FMT_YUYV422;
-  // The frame's own format is the converter's input: it is what the frame
-  // holds, even when the decoder changed format since the buffer was made.
-  vs->scaler = sws_getCachedContext(vs->scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                    surfaceWidth, surfaceHeight, outFormat, SWS_FAST_BILINEAR, nullptr, nullptr,
-                                    nullptr);
-  if (!vs->scaler) {
+  if (ConvertPicture(vs, frame, slot) < 0) {
     std::fprintf(stderr, "Cannot initialize the conversion context\n");
     return 0;
   }
-  std::uint8_t* planes[4] = {slot.pixels.get(), nullptr, nullptr, nullptr};
-  int strides[4] = {surfaceWidth * SlotBytesPerPixel(), 0, 0, 0};
-  sws_scale(vs->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
 
+  {
+    // Only one picture is ever pending.
+    std::unique_lock guard(vs->pictureLock);
+    vs->pictureSignal.wait(guard, [&] { return vs->pictureCount < 1 || aborted(); });
+    if (aborted()) return -1;
+    slot.duration = frameDelay;
+  }
   if (rendererBusy.load()) {
     drawSkipped = 1;
   } else {

@@ -43,8 +43,10 @@ struct PictureSlot {
   double duration = 0;
   std::int64_t pos = 0;
   std::unique_ptr<std::uint8_t[]> pixels;  // made by the event thread while allocated is 0
+  AVBufferRef* pixelRef = nullptr;          // decoding thread: pixels as the converter's target
   int width = 0, height = 0;
   int sourceFormat = AV_PIX_FMT_NONE;
+  ~PictureSlot() { av_buffer_unref(&pixelRef); }
   // guarded by pictureLock
   int skip = 0;
   int allocated = 0;
@@ -99,7 +101,10 @@ struct VideoState {
   std::atomic<int> pictureWriteIndex{0};  // decoding thread only writes it
   std::mutex pictureLock;
   std::condition_variable pictureSignal;
-  SwsContext* scaler = nullptr;  // decoding thread only
+  // the converter, decoding thread only
+  SwsContext* scaler = nullptr;
+  int scalerWidth = 0, scalerHeight = 0, scalerFormat = AV_PIX_FMT_NONE;
+  AVFrame* scaleTarget = nullptr;
   std::atomic<int> allocPixelFormat{AV_PIX_FMT_NONE};  // decoder's format, for AllocateSlotBuffer
 
   // decoding side
