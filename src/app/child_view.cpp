@@ -1,33 +1,10 @@
 #include "app/child_view.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/loading_msg_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/message_ids.h"
-
-namespace {
-
-CChildView::ProcessEnd& ProcessEndHook() {
-  static CChildView::ProcessEnd hook;
-  return hook;
-}
-
-// Ends the process at once, as the program ends when it cannot run at all:
-// nothing else of the interface exists yet, so there is nothing to tear down.
-void EndProcess(int exitCode) {
-  if (ProcessEndHook()) {
-    ProcessEndHook()(exitCode);
-    return;
-  }
-  std::fflush(nullptr);
-  std::_Exit(exitCode);
-}
-
-}  // namespace
-
-void CChildView::SetProcessEndForTesting(ProcessEnd end) { ProcessEndHook() = std::move(end); }
 
 CChildView::CChildView(QWidget* parent) : MessageWidget(parent) {
   setObjectName("CChildView");
@@ -55,7 +32,6 @@ bool CChildView::Create() {
     loadingDialog.reset();
     AppDialogs().MessageBox("The resource file is damaged!! Please re-install the software.",
                             MessageButtons::Ok);
-    EndProcess(0);
     return false;
   }
   language = resources.UiLanguage();

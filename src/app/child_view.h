@@ -3,7 +3,6 @@
 // interface. Its creation shows the loading dialog, reads the resources and
 // builds the interface.
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "platform/message_widget.h"
@@ -17,9 +16,9 @@ class CChildView : public MessageWidget {
   explicit CChildView(QWidget* parent = nullptr);
   ~CChildView() override;
 
-  // The view's creation steps; false ends the program. When the resource
-  // archive cannot be read the user is told and the process ends (exit
-  // code 0) before anything else is built.
+  // The view's creation steps. False when the resource archive cannot be
+  // read: the user has been told, nothing else is built, and the program
+  // ends with exit code 0.
   bool Create();
 
   // Sends a progress text to the loading dialog, if it exists.
@@ -33,11 +32,6 @@ class CChildView : public MessageWidget {
   ResStorage& Resources() { return resources; }
   // The language of every string the view loads; uiLanguage once loaded.
   std::uint16_t Language() const { return language; }
-
-  // How the process ends after a damaged resource archive; tests replace it
-  // so that they live on (null restores the real end).
-  using ProcessEnd = std::function<void(int exitCode)>;
-  static void SetProcessEndForTesting(ProcessEnd end);
 
  protected:
   std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;

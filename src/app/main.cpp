@@ -48,7 +48,9 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  int result = 1;
+  // A frame that cannot be created (the resource archive is damaged; the user
+  // has been told) ends the program normally.
+  int result = 0;
   {
     CMainFrame frame;
     instance.BecomeFirstCopy([&frame] { frame.RestoreAndRaise(); });

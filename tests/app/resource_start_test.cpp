@@ -21,13 +21,8 @@ class ViewStart : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
-    CChildView::SetProcessEndForTesting([this](int code) { exitCodes.push_back(code); });
   }
-  void TearDown() override {
-    CChildView::SetProcessEndForTesting(nullptr);
-    UnloadStringBundle();
-  }
-  std::vector<int> exitCodes;
+  void TearDown() override { UnloadStringBundle(); }
 };
 
 TEST_F(ViewStart, TheSkinLoadsWithProgressInTheLoadingDialog) {
@@ -40,7 +35,6 @@ TEST_F(ViewStart, TheSkinLoadsWithProgressInTheLoadingDialog) {
   EXPECT_EQ(view.Language(), UserUiLanguage());
   EXPECT_GT(view.Resources().GetRect(0x1000001e).Width(), 0);
   EXPECT_TRUE(dialogs.Questions().empty());
-  EXPECT_TRUE(exitCodes.empty());
 }
 
 TEST_F(ViewStart, AnUnreadableArchiveEndsTheStartWithItsMessage) {
@@ -49,7 +43,6 @@ TEST_F(ViewStart, AnUnreadableArchiveEndsTheStartWithItsMessage) {
   view.Resources().SetArchiveFile("/nonexistent/ResStorage.res");
   EXPECT_FALSE(view.Create());
   EXPECT_EQ(dialogs.MessageTexts(), QStringList({kDamaged}));
-  EXPECT_EQ(exitCodes, std::vector<int>({0}));
   EXPECT_EQ(view.LoadingDialog(), nullptr) << "the loading dialog is gone";
   EXPECT_EQ(view.Language(), 0);
 }
