@@ -11,19 +11,12 @@
 #include "imagetools/defog_image.h"
 #include "imagetools/foggy_scene.h"
 #include "support/test_paths.h"
+#include "support/test_process.h"
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-ToolRun RunTool(const QStringList& args) {
-  QProcess process;
-  process.start(TestBinFile("roavix-tool"), QStringList{"defog"} + args);
-  EXPECT_TRUE(process.waitForFinished(60000));
-  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+ProcessRun RunTool(const QStringList& args) {
+  return RunProgram(TestBinFile("roavix-tool"), QStringList{"defog"} + args, 60000);
 }
 
 class DefogTool : public ::testing::Test {
@@ -40,7 +33,7 @@ class DefogTool : public ::testing::Test {
 };
 
 TEST_F(DefogTool, WritesTheDefoggedPicture) {
-  const ToolRun run = RunTool({Path("in.png"), Path("out.png"), "--strength", "5"});
+  const ProcessRun run = RunTool({Path("in.png"), Path("out.png"), "--strength", "5"});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QJsonObject report = QJsonDocument::fromJson(run.out).object();
   EXPECT_EQ(report["width"].toInt(), 320);
@@ -99,7 +92,7 @@ TEST_F(DefogTool, BadInputIsRefusedAndTouchesNothing) {
       {in, out, "--strength", "5", "--fast"},
   };
   for (const QStringList& args : cases) {
-    const ToolRun run = RunTool(args);
+    const ProcessRun run = RunTool(args);
     EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
     EXPECT_FALSE(run.err.isEmpty()) << args.join(' ').toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << args.join(' ').toStdString();

@@ -14,24 +14,10 @@
 #include "recordings/container_probe.h"
 #include "recordings/gps_track.h"
 #include "support/test_paths.h"
+#include "support/test_process.h"
 
 namespace {
 
-struct ProcessRun {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-ProcessRun Execute(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  ProcessRun r;
-  if (!p.waitForFinished(120000)) return r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
 
 const char* kFinishedMp4[] = {"0101123000012.mp4", "0101123100012.mp4", "0101123200012.mp4",
                               "twins/0101123400012.mp4", "twins/0101123500012.mp4"};
@@ -58,7 +44,7 @@ TEST(FixtureRecordingsTest, PlayWithoutErrorAndCountTheReadersFrames) {
     EXPECT_GE(QFileInfo(path).size(), kProbeMinSize) << qPrintable(path);
     // One decode of every stream; framecrc lists each decoded picture of
     // stream 0 (the video) on a line of its own.
-    const ProcessRun play = Execute("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "framecrc", "-"});
+    const ProcessRun play = RunProgram("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "framecrc", "-"});
     EXPECT_EQ(play.exitCode, 0) << qPrintable(path);
     EXPECT_EQ(play.err, QByteArray()) << qPrintable(path);
     int decoded = 0;
@@ -92,7 +78,7 @@ TEST(FixtureRecordingsTest, ScanOfUnfinishedDataFindsTheTwinsSamples) {
     const QByteArray data = ReadAll(RecordingFixture(QString("unfinished/") + name));
     const QString twin = RecordingFixture(QString("twins/") + name);
     const qint64 start = QFileInfo(twin).size() - data.size();
-    const ProcessRun packets = Execute("ffprobe", {"-v", "error", "-show_entries", "packet=stream_index,pos,size",
+    const ProcessRun packets = RunProgram("ffprobe", {"-v", "error", "-show_entries", "packet=stream_index,pos,size",
                                                    "-of", "csv=p=0", twin});
     ASSERT_EQ(packets.exitCode, 0);
     std::vector<CameraLayout::Sample> tables[3];
@@ -153,7 +139,7 @@ TEST(FixtureRecordingsTest, TracksFollowTheDrive) {
 
 TEST(FixtureRecordingsTest, ToolListsProbesAndExportsTracks) {
   const QString tool = TestBinFile("roavix-tool");
-  const ProcessRun cat = Execute(tool, {"catalogue", RecordingFixture("")});
+  const ProcessRun cat = RunProgram(tool, {"catalogue", RecordingFixture("")});
   ASSERT_EQ(cat.exitCode, 0) << cat.err.constData();
   const QJsonObject listing = QJsonDocument::fromJson(cat.out).object();
   QStringList keys;
@@ -163,7 +149,7 @@ TEST(FixtureRecordingsTest, ToolListsProbesAndExportsTracks) {
   EXPECT_EQ(listing["rows"].toArray()[0].toObject()["datetime"].toString(), "01-01 12:30");
   EXPECT_TRUE(listing["refused"].toArray().isEmpty());
 
-  const ProcessRun probe = Execute(tool, {"probe", RecordingFixture("unfinished/0101123400012.mp4"),
+  const ProcessRun probe = RunProgram(tool, {"probe", RecordingFixture("unfinished/0101123400012.mp4"),
                                    RecordingFixture("20140101_123300.avi")});
   ASSERT_EQ(probe.exitCode, 0);
   const QJsonArray probes = QJsonDocument::fromJson(probe.out).array();
@@ -173,7 +159,7 @@ TEST(FixtureRecordingsTest, ToolListsProbesAndExportsTracks) {
   EXPECT_EQ(probes[1].toObject()["sidecar"].toInt(), 2);
   EXPECT_EQ(probes[1].toObject()["videoFrames"].toInt(), 150);
 
-  const ProcessRun json = Execute(tool, {"track", RecordingFixture("0101123200012.mp4")});
+  const ProcessRun json = RunProgram(tool, {"track", RecordingFixture("0101123200012.mp4")});
   ASSERT_EQ(json.exitCode, 0);
   const QJsonObject track = QJsonDocument::fromJson(json.out).object();
   EXPECT_EQ(track["videoFrames"].toInt(), 150);
@@ -183,19 +169,19 @@ TEST(FixtureRecordingsTest, ToolListsProbesAndExportsTracks) {
 
   // Another GPS program reads the GPX export: one point per real fix.
   QTemporaryDir dir;
-  const ProcessRun gpx = Execute(tool, {"track", RecordingFixture("0101123000012.mp4"), "--format", "gpx"});
+  const ProcessRun gpx = RunProgram(tool, {"track", RecordingFixture("0101123000012.mp4"), "--format", "gpx"});
   ASSERT_EQ(gpx.exitCode, 0);
   QFile out(dir.filePath("t.gpx"));
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   out.write(gpx.out);
   out.close();
-  const ProcessRun babel = Execute("gpsbabel", {"-t", "-i", "gpx", "-f", out.fileName(), "-o", "unicsv", "-F", "-"});
+  const ProcessRun babel = RunProgram("gpsbabel", {"-t", "-i", "gpx", "-f", out.fileName(), "-o", "unicsv", "-F", "-"});
   ASSERT_EQ(babel.exitCode, 0) << babel.err.constData();
   EXPECT_EQ(babel.out.trimmed().split('\n').size(), 1 + 5) << babel.out.constData();
   EXPECT_TRUE(babel.out.contains("2014/01/01")) << babel.out.constData();
 
-  EXPECT_EQ(Execute(tool, {"track", RecordingFixture("unfinished/0101123400012.mp4")}).exitCode, 2);
-  EXPECT_EQ(Execute(tool, {"catalogue", RecordingFixture("missing-folder")}).exitCode, 2);
+  EXPECT_EQ(RunProgram(tool, {"track", RecordingFixture("unfinished/0101123400012.mp4")}).exitCode, 2);
+  EXPECT_EQ(RunProgram(tool, {"catalogue", RecordingFixture("missing-folder")}).exitCode, 2);
 }
 
 }  // namespace

@@ -7,35 +7,23 @@
 #include <gtest/gtest.h>
 
 #include "support/test_paths.h"
+#include "support/test_process.h"
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-ToolRun Tool(const QStringList& args, const QString& language = {}) {
-  QProcess tool;
+ProcessRun Tool(const QStringList& args, const QString& language = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   if (!language.isEmpty()) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) env.remove(name);
     env.insert("LANG", language);
-    tool.setProcessEnvironment(env);
   }
-  tool.start(TestBinFile("roavix-tool"), QStringList{"skin-sheet"} + args);
-  ToolRun run;
-  if (!tool.waitForFinished(60000)) return run;
-  run.exitCode = tool.exitCode();
-  run.out = tool.readAllStandardOutput();
-  run.err = tool.readAllStandardError();
-  return run;
+  return RunProgram(TestBinFile("roavix-tool"), QStringList{"skin-sheet"} + args, 60000, env);
 }
 
 TEST(SkinSheet, DrawsEveryItemAndImageOfTheArchive) {
   QTemporaryDir dir;
   const QString out = dir.filePath("sheet.png");
-  const ToolRun run = Tool({out});
+  const ProcessRun run = Tool({out});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   const QJsonObject result = QJsonDocument::fromJson(run.out).object();
   // The shipped skin: 71 items, 281 images (none missing).
@@ -54,7 +42,7 @@ TEST(SkinSheet, TheUserInterfaceLanguageFollowsTheUser) {
   const std::pair<const char*, int> cases[] = {
       {"de_DE.UTF-8", 1033}, {"ja_JP.UTF-8", 1041}, {"ru_RU.UTF-8", 1049}};
   for (const auto& [language, id] : cases) {
-    const ToolRun run = Tool({dir.filePath("sheet.png")}, language);
+    const ProcessRun run = Tool({dir.filePath("sheet.png")}, language);
     ASSERT_EQ(run.exitCode, 0) << language;
     const QJsonObject result = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(result["uiLanguage"].toInt(), id) << language;
@@ -66,7 +54,7 @@ TEST(SkinSheet, BadArgumentsAreRefused) {
   QTemporaryDir dir;
   for (const QStringList& args : {QStringList{}, QStringList{dir.filePath("sheet.jpg")},
                                   QStringList{dir.filePath("a.png"), dir.filePath("b.png")}}) {
-    const ToolRun run = Tool(args);
+    const ProcessRun run = Tool(args);
     EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(run.err.contains("usage: skin-sheet OUT.png"));
   }

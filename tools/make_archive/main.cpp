@@ -39,13 +39,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--out") {
       outPath = value();
     } else if (arg == "--folder") {
-      const QString spec = value();
-      const int eq = spec.indexOf('=');
+      const QString mapping = value();
+      const int eq = mapping.indexOf('=');
       if (eq <= 0) return Fail("--folder takes PREFIX=FOLDER");
-      const QDir folder(spec.mid(eq + 1));
+      const QDir folder(mapping.mid(eq + 1));
       if (!folder.exists()) return Fail("no folder " + folder.path());
       for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
-        members.append({spec.left(eq) + "/" + name, folder.filePath(name)});
+        members.append({mapping.left(eq) + "/" + name, folder.filePath(name)});
     } else if (arg.contains('=')) {
       const int eq = arg.indexOf('=');
       members.append({arg.left(eq), arg.mid(eq + 1)});

@@ -15,36 +15,15 @@
 #include "recordings/repair/repair.h"
 #include "recordings/repair/synthetic_recording.h"
 #include "support/test_paths.h"
+#include "support/test_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  Bytes bytes(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
 
 QString FixtureFolder() { return qEnvironmentVariable("ROAVIX_RECORDING_FIXTURES"); }
 
-struct ProcessRun {
-  int exitCode = -1;
-  QByteArray out, err;
-};
-
-ProcessRun Execute(const QString& program, const QStringList& args) {
-  QProcess process;
-  process.start(program, args);
-  ProcessRun run;
-  if (!process.waitForFinished(120000)) return run;
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput();
-  run.err = process.readAllStandardError();
-  return run;
-}
 
 struct FixtureCase {
   const char* name;
@@ -68,17 +47,17 @@ class RepairFixture : public testing::TestWithParam<FixtureCase> {
 
 TEST_P(RepairFixture, RepairedFileDecodesAndMatchesTheFinishedTwin) {
   const fs::path path = copy.toStdString();
-  const Bytes damaged = ReadAll(path);
+  const Bytes damaged = ReadFileBytes(path);
   RepairJob job;
   RecordingProgress progress;
   RepairRecording(path, job, progress);
   ASSERT_EQ(job.result, kRepairDone) << job.message;
   EXPECT_EQ(job.scan.templateSet, GetParam().templateSet);
-  EXPECT_TRUE(ReadAll(RepairBackupPath(path)) == damaged);
+  EXPECT_TRUE(ReadFileBytes(RepairBackupPath(path)) == damaged);
 
   // Sizes of the samples the scan kept equal the twin's; the twin lists the
   // two trimmed video frames as well.
-  const Bytes repaired = ReadAll(path), finished = ReadAll(twin);
+  const Bytes repaired = ReadFileBytes(path), finished = ReadFileBytes(twin);
   const BoxTree r(repaired), f(finished);
   for (const char* handler : {"vide", "soun", "text"}) {
     SCOPED_TRACE(handler);
@@ -94,7 +73,7 @@ TEST_P(RepairFixture, RepairedFileDecodesAndMatchesTheFinishedTwin) {
   }
 
   // FFmpeg decodes every stream without an error.
-  const ProcessRun probe = Execute("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+  const ProcessRun probe = RunProgram("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
                                         "stream=codec_type,nb_read_frames", "-of", "json", copy});
   ASSERT_EQ(probe.exitCode, 0);
   EXPECT_TRUE(probe.err.isEmpty()) << probe.err.constData();
@@ -102,7 +81,7 @@ TEST_P(RepairFixture, RepairedFileDecodesAndMatchesTheFinishedTwin) {
   ASSERT_EQ(streams.size(), 3);
   EXPECT_GT(streams[0].toObject().value("nb_read_frames").toString().toInt(), 0);
   if (GetParam().templateSet == kRepairSetPlain) {
-    const ProcessRun decode = Execute("ffmpeg", {"-nostdin", "-v", "error", "-i", copy, "-f", "null", "-"});
+    const ProcessRun decode = RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-i", copy, "-f", "null", "-"});
     EXPECT_EQ(decode.exitCode, 0);
     EXPECT_TRUE(decode.err.isEmpty()) << decode.err.constData();
     EXPECT_EQ(streams[0].toObject().value("nb_read_frames").toString().toUInt(), job.scan.video.size());
@@ -110,7 +89,7 @@ TEST_P(RepairFixture, RepairedFileDecodesAndMatchesTheFinishedTwin) {
 }
 
 TEST_P(RepairFixture, ToolRepairsAndReports) {
-  const ProcessRun run = Execute(TestBinFile("roavix-tool"), {"repair", copy});
+  const ProcessRun run = RunProgram(TestBinFile("roavix-tool"), {"repair", copy});
   ASSERT_EQ(run.exitCode, 0) << run.err.constData();
   const QJsonObject report = QJsonDocument::fromJson(run.out).object();
   EXPECT_EQ(report.value("backup").toString(), QDir(dir.path()).filePath(QString("original_") + GetParam().name));
@@ -122,7 +101,7 @@ TEST_P(RepairFixture, ToolRepairsAndReports) {
 
   // The catalogue's probe takes the repaired file for a finished camera
   // recording with the listed video frames; the backup is still unfinished.
-  const ProcessRun probe = Execute(TestBinFile("roavix-tool"), {"probe", copy, report.value("backup").toString()});
+  const ProcessRun probe = RunProgram(TestBinFile("roavix-tool"), {"probe", copy, report.value("backup").toString()});
   ASSERT_EQ(probe.exitCode, 0) << probe.err.constData();
   const QJsonArray probed = QJsonDocument::fromJson(probe.out).array();
   ASSERT_EQ(probed.size(), 2);
@@ -131,10 +110,10 @@ TEST_P(RepairFixture, ToolRepairsAndReports) {
   EXPECT_EQ(probed[1].toObject().value("probe").toInt(), 2);
 
   // The repaired file is no unfinished recording: nothing to do, exit 1.
-  const ProcessRun again = Execute(TestBinFile("roavix-tool"), {"repair", copy});
+  const ProcessRun again = RunProgram(TestBinFile("roavix-tool"), {"repair", copy});
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_FALSE(again.err.isEmpty());
-  const ProcessRun missing = Execute(TestBinFile("roavix-tool"), {"repair", copy + ".none"});
+  const ProcessRun missing = RunProgram(TestBinFile("roavix-tool"), {"repair", copy + ".none"});
   EXPECT_EQ(missing.exitCode, 2);
 }
 

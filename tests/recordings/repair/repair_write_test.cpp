@@ -15,6 +15,7 @@
 
 #include "recordings/repair/repair.h"
 #include "recordings/repair/synthetic_recording.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 constexpr const char* kName = "0101123000012.mp4";
 
-Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  Bytes bytes(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
 
 // About `size` bytes of recording with audio and text.
 SyntheticRecording MakeRecording(std::size_t size) {
@@ -75,7 +69,7 @@ class RepairWrite : public testing::Test {
   // The damaged recording is back under its name, alone.
   void ExpectUntouched() const {
     EXPECT_EQ(Names(folder), std::vector<std::string>{kName});
-    EXPECT_TRUE(ReadAll(path) == original);
+    EXPECT_TRUE(ReadFileBytes(path) == original);
   }
 
   QTemporaryDir dir;
@@ -89,9 +83,9 @@ TEST_F(RepairWrite, WritesHeaderDataAndFillerAndKeepsTheBackup) {
   RepairRecording(path, job, progress);
   ASSERT_EQ(job.result, kRepairDone) << job.message;
   EXPECT_EQ(job.backup, backup);
-  EXPECT_TRUE(ReadAll(backup) == original);
+  EXPECT_TRUE(ReadFileBytes(backup) == original);
 
-  const Bytes repaired = ReadAll(path);
+  const Bytes repaired = ReadFileBytes(path);
   const std::uint64_t H = job.headerSpace, D = job.scan.dataLength;
   const RepairLayout layout = RepairLayoutFor(D, job.headerSpace);
   ASSERT_EQ(repaired.size(), layout.targetSize);
@@ -115,8 +109,8 @@ TEST_F(RepairWrite, ExistingBackupNameIsNeverReplaced) {
   RepairRecording(path, job, progress);
   EXPECT_EQ(job.result, 0);
   EXPECT_NE(job.message.find("already exists"), std::string::npos) << job.message;
-  EXPECT_TRUE(ReadAll(backup) == earlier);
-  EXPECT_TRUE(ReadAll(path) == original);
+  EXPECT_TRUE(ReadFileBytes(backup) == earlier);
+  EXPECT_TRUE(ReadFileBytes(path) == original);
   EXPECT_EQ(Names(folder).size(), 2u);
 }
 
@@ -181,14 +175,14 @@ TEST_F(RepairWrite, FullDiskIsHandledAsCancel) {
     if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=12m") != 0) return 77;
     const fs::path file = disk / kName;
     Write(file, original);
-    if (ReadAll(file) != original) return 12;
+    if (ReadFileBytes(file) != original) return 12;
     RepairJob job;
     RecordingProgress progress;
     RepairRecording(file, job, progress);
     std::fprintf(stderr, "%s\n", job.message.c_str());
     if (job.result != 0) return 13;
     if (Names(disk) != std::vector<std::string>{kName}) return 14;
-    return ReadAll(file) == original ? 0 : 15;
+    return ReadFileBytes(file) == original ? 0 : 15;
   });
   fs::remove(folder / "disk");
   if (code == 77) GTEST_SKIP() << "no mount namespace for a tmpfs";
@@ -227,8 +221,8 @@ TEST_F(RepairWrite, DeathAtAnyPointLeavesTheDataWhole) {
       return 1;
     });
     EXPECT_EQ(code, 0);
-    const bool underName = ReadAll(path) == original;
-    const bool underBackup = fs::exists(backup) && ReadAll(backup) == original;
+    const bool underName = ReadFileBytes(path) == original;
+    const bool underBackup = fs::exists(backup) && ReadFileBytes(backup) == original;
     EXPECT_TRUE(underName || underBackup);
     // Start the next point from the damaged file again.
     fs::remove(path);
