@@ -190,7 +190,10 @@ int RunPlay(const QStringList& args) {
 
   std::vector<double> lateness, avDiff, steps;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    lateness.push_back((shown[i].shownTime - shown[i].dueTime) * 1000.0);
+    // The first picture is shown as soon as it is decoded and the second
+    // follows it at once (its due time counts from the seek or the open):
+    // the pace, and with it lateness, starts with the third.
+    if (i > 1) lateness.push_back((shown[i].shownTime - shown[i].dueTime) * 1000.0);
     if (shown[i].hasAudio && shown[i].speed == 1.0 && shown[i].audioClock > 0)
       avDiff.push_back(std::fabs(shown[i].audioClock - shown[i].pts) * 1000.0);
     if (i > 0 && shown[i].pts > shown[i - 1].pts) steps.push_back(shown[i].pts - shown[i - 1].pts);
