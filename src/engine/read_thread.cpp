@@ -203,7 +203,7 @@ VideoState* OpenVideoState(const QString& folder, const std::string& fileName) {
     return nullptr;
   }
   vs->formatContext = ic;
-  vs->durationUs = ic->duration;
+  vs->durationUs = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
   vs->formatNameStartsWithA = ic->iformat && ic->iformat->name && ic->iformat->name[0] == 'a';
   vs->containerOpen = 1;
   // Live before its threads start, so that their first events are handled.
@@ -234,6 +234,8 @@ void ReadLoop(VideoState* vs) {
   if (avformat_find_stream_info(ic, nullptr) < 0) {
     std::fprintf(stderr, "%s: could not find codec parameters\n", vs->fileName.c_str());
   } else {
+    // Some containers (AVI) state their duration only once the streams are known.
+    vs->durationUs = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
     if (ic->pb) ic->pb->eof_reached = 0;
     for (unsigned i = 0; i < ic->nb_streams; ++i) ic->streams[i]->discard = AVDISCARD_ALL;
     const int video = av_find_best_stream(ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -1,0 +1,74 @@
+// The engine on recordings in the camera's own layout (MP4 and AVI), made by
+// the recordings' fixture writer.
+#include <gtest/gtest.h>
+
+#include "engine/video_state.h"
+#include "engine_test_support.h"
+#include "render/software_render_impl.h"
+
+namespace {
+
+VideoState* OpenCameraRecording(const QString& name) {
+  const QFileInfo info(QDir(ROAVIX_CAMERA_FIXTURES).filePath(name));
+  EngineResetSlots();
+  VideoState* vs = EngineOpen(info.absolutePath() + '/', QFile::encodeName(info.fileName()));
+  if (vs) EngineSetShowOnPrimary(vs, 1);
+  return vs;
+}
+
+class CameraRecordingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    target = new CountingTarget;
+    ASSERT_EQ(EngineInit(target), 1);
+  }
+  static void TearDownTestSuite() {
+    EngineShutdown();
+    delete target;
+  }
+  void TearDown() override {
+    if (vs) EngineClose(vs);
+  }
+  static long long Shown() {
+    return dynamic_cast<SoftwareRenderImpl*>(EnginePrimaryRenderer())->ShownCount();
+  }
+  static CountingTarget* target;
+  VideoState* vs = nullptr;
+};
+
+CountingTarget* CameraRecordingTest::target = nullptr;
+
+TEST_F(CameraRecordingTest, EveryPictureOfEachKindIsShownToTheEnd) {
+  struct Case {
+    const char* file;
+    long long pictures;
+  };
+  for (const Case& c : {Case{"0101123000012.mp4", 150}, Case{"0101123200012.mp4", 150},
+                        Case{"20140101_123300.avi", 150}}) {
+    const long long before = Shown();
+    vs = OpenCameraRecording(c.file);
+    ASSERT_NE(vs, nullptr) << c.file;
+    ASSERT_TRUE(WaitUntil([this] { return EnginePositionUs(vs) == -1; }, 30000)) << c.file;
+    EXPECT_EQ(Shown() - before, c.pictures) << c.file;
+    EngineClose(vs);
+    vs = nullptr;
+  }
+}
+
+TEST_F(CameraRecordingTest, AviSeekWhilePausedShowsTheNewPosition) {
+  vs = OpenCameraRecording("20140101_123300.avi");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(WaitUntil([base = Shown()] { return Shown() > base + 3; }, 10000));
+  EnginePause(vs);
+  const long long paused = WaitQuiet(Shown, 400);
+  EngineSeekFraction(vs, 0.6);
+  ASSERT_TRUE(WaitUntil([&] { return Shown() > paused; }, 10000));
+  WaitQuiet(Shown, 400);
+  EXPECT_TRUE(EngineIsPaused(vs));
+  // The camera's AVI has no timestamps in its index (they restart at the
+  // seek point), so the picture's place in the file tells where it went.
+  const qint64 size = QFileInfo(QDir(ROAVIX_CAMERA_FIXTURES).filePath("20140101_123300.avi")).size();
+  EXPECT_NEAR(static_cast<double>(vs->videoCurrentPos.load()) / size, 0.6, 0.1);
+}
+
+}  // namespace
