@@ -9,34 +9,17 @@
 namespace {
 
 VideoState* OpenCameraRecording(const QString& name) {
-  const QFileInfo info(QDir(ROAVIX_CAMERA_FIXTURES).filePath(name));
-  EngineResetSlots();
-  VideoState* vs = EngineOpen(info.absolutePath() + '/', QFile::encodeName(info.fileName()));
-  if (vs) EngineSetShowOnPrimary(vs, 1);
-  return vs;
+  return OpenRecordingFile(QDir(ROAVIX_CAMERA_FIXTURES).filePath(name));
 }
 
-class CameraRecordingTest : public ::testing::Test {
+class CameraRecordingTest : public EngineSuite {
  protected:
-  static void SetUpTestSuite() {
-    target = new CountingTarget;
-    ASSERT_EQ(EngineInit(target), 1);
-  }
-  static void TearDownTestSuite() {
-    EngineShutdown();
-    delete target;
-  }
   void TearDown() override {
     if (vs) EngineClose(vs);
   }
-  static long long Shown() {
-    return dynamic_cast<SoftwareRenderImpl*>(EnginePrimaryRenderer())->ShownCount();
-  }
-  static CountingTarget* target;
+  static long long Shown() { return Renderer()->ShownCount(); }
   VideoState* vs = nullptr;
 };
-
-CountingTarget* CameraRecordingTest::target = nullptr;
 
 TEST_F(CameraRecordingTest, EveryPictureOfEachKindIsShownToTheEnd) {
   struct Case {

@@ -9,27 +9,48 @@
 #include <functional>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "engine/engine.h"
 #include "engine/engine_clock.h"
+#include "render/software_render_impl.h"
 #include "render/video_target.h"
 
 // Made by the engine_fixtures set-up test, in the tests' working folder.
 inline QString FixtureFile(const QString& name) { return QDir::current().filePath("engine_fixtures/" + name); }
 
-// Opens a fixture through the façade, as the main view does.
-inline VideoState* OpenFixture(const QString& name) {
-  const QFileInfo info(FixtureFile(name));
+// Opens a recording through the façade, as the main view does.
+inline VideoState* OpenRecordingFile(const QString& path) {
+  const QFileInfo info(path);
   EngineResetSlots();
   VideoState* vs = EngineOpen(info.absolutePath() + '/', QFile::encodeName(info.fileName()));
   if (vs) EngineSetShowOnPrimary(vs, 1);
   return vs;
 }
 
+inline VideoState* OpenFixture(const QString& name) { return OpenRecordingFile(FixtureFile(name)); }
+
 class CountingTarget : public IVideoTarget {
  public:
   int ScreenDepth() const override { return 32; }
   void Present(std::shared_ptr<VideoSurface>, std::shared_ptr<OverlayStore>) override { ++presents; }
   std::atomic<int> presents{0};
+};
+
+// A suite with the engine started once, on a target without a window.
+class EngineSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    target = new CountingTarget;
+    ASSERT_EQ(EngineInit(target), 1);
+  }
+  static void TearDownTestSuite() {
+    EngineShutdown();
+    delete target;
+    target = nullptr;
+  }
+  static SoftwareRenderImpl* Renderer() { return dynamic_cast<SoftwareRenderImpl*>(EnginePrimaryRenderer()); }
+  static inline CountingTarget* target = nullptr;
 };
 
 // True once pred holds; false after timeoutMs.

@@ -21,23 +21,14 @@ class MessageLog : public MessageObject {
   }
 };
 
-class PlaybackTest : public ::testing::Test {
+class PlaybackTest : public EngineSuite {
  protected:
-  static void SetUpTestSuite() {
-    target = new CountingTarget;
-    ASSERT_EQ(EngineInit(target), 1);
-  }
-  static void TearDownTestSuite() {
-    EngineShutdown();
-    delete target;
-  }
   void SetUp() override { mainViewWindow = log.Handle(); }
   void TearDown() override {
     if (vs) EngineClose(vs);
     mainViewWindow = 0;
   }
 
-  static SoftwareRenderImpl* Renderer() { return dynamic_cast<SoftwareRenderImpl*>(EnginePrimaryRenderer()); }
   static long long Shown() { return Renderer()->ShownCount(); }
   bool WaitForEnd(int timeoutMs = 20000) {
     return WaitUntil([this] { return EnginePositionUs(vs) == -1; }, timeoutMs);
@@ -48,12 +39,9 @@ class PlaybackTest : public ::testing::Test {
     return WaitQuiet(Shown, 400);
   }
 
-  static CountingTarget* target;
   MessageLog log;
   VideoState* vs = nullptr;
 };
-
-CountingTarget* PlaybackTest::target = nullptr;
 
 TEST_F(PlaybackTest, PlaysToTheEndAndStaysEndedUntilTheNextOpen) {
   const long long before = Shown();

@@ -142,21 +142,7 @@ TEST_F(RendererTest, TextOverlayWithoutTextsDrawsNothing) {
     for (int x = 0; x < 100; x += 7) ASSERT_EQ(canvas.pixel(x, y), qRgb(0, 0, 0));
 }
 
-class EngineRenderTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    target = new CountingTarget;
-    ASSERT_EQ(EngineInit(target), 1);
-  }
-  static void TearDownTestSuite() {
-    EngineShutdown();
-    delete target;
-  }
-  static SoftwareRenderImpl* Renderer() { return dynamic_cast<SoftwareRenderImpl*>(EnginePrimaryRenderer()); }
-  static CountingTarget* target;
-};
-
-CountingTarget* EngineRenderTest::target = nullptr;
+using EngineRenderTest = EngineSuite;
 
 int CountPixels(const QImage& image, QRect area, const std::function<bool(QRgb)>& pred) {
   int n = 0;
