@@ -64,12 +64,12 @@ void RebuildWatch() {
     auto renderer = PrimaryRenderer();
     if (renderer && renderer->DeviceLost() && !rendererBusy.load()) {
       rendererBusy = 1;
-      if (WindowHandle target = mainViewWindow.load()) PostMessage(target, WM_RENDER_RESET);
+      if (WindowHandle target = notifyWindow.load()) PostMessage(target, WM_RENDER_RESET);
     }
   } else if (countdown == 1) {
     resetCountdown = 0;
     rendererBusy = 1;
-    if (WindowHandle target = mainViewWindow.load()) PostMessage(target, WM_RENDER_RESET);
+    if (WindowHandle target = notifyWindow.load()) PostMessage(target, WM_RENDER_RESET);
   } else {
     resetCountdown = countdown - 1;
   }
@@ -116,8 +116,9 @@ bool PushEngineEvent(std::uint32_t code, VideoState* vs) {
   return SDL_PushEvent(&event) > 0;
 }
 
-int EngineInit(IVideoTarget* window) {
+int EngineInit(IVideoTarget* window, WindowHandle notifyTarget) {
   if (engineStarted) return 1;
+  notifyWindow = notifyTarget;
   av_log_set_level(AV_LOG_QUIET);
   av_log_set_flags(AV_LOG_SKIP_REPEATED);
   if (SDL_InitSubSystem(kSdlParts) != 0) return 0;
@@ -176,6 +177,7 @@ void EngineShutdown() {
   SDL_QuitSubSystem(kSdlParts);
   engineStarted = false;
   videoWindow = nullptr;
+  notifyWindow = 0;
 }
 
 void EngineResetSlots() {

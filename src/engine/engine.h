@@ -2,19 +2,23 @@
 // The playback engine: one per program, one open recording at a time. Every
 // operation runs on the main (window) thread; those taking a state do nothing
 // when it is none. The engine answers through results, through the posted
-// messages WM_RENDER_RESET and WM_PLAYBACK_ERROR to mainViewWindow, and
-// through its position queries, which give -1 once a recording has ended.
+// messages WM_RENDER_RESET and WM_PLAYBACK_ERROR to the window given to
+// EngineInit, and through its position queries, which give -1 once a
+// recording has ended.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
+
+#include "platform/window_message.h"
 
 class IVideoTarget;
 class IRenderable;
 struct VideoState;
 
 // 1 ready, 0 not (SDL could not start, or no video surface could be made).
-int EngineInit(IVideoTarget* videoWindow);
+// notifyTarget receives WM_RENDER_RESET and WM_PLAYBACK_ERROR (0: nobody).
+int EngineInit(IVideoTarget* videoWindow, WindowHandle notifyTarget = 0);
 void EngineShutdown();
 // Forgets which surfaces the renderer showed (before opening a recording).
 void EngineResetSlots();

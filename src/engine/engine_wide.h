@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "platform/window_message.h"
 #include "render/renderable.h"
 
 class IVideoTarget;
@@ -25,6 +26,8 @@ inline int desktopBits = 16;
 inline AVPixelFormat converterFormat = AV_PIX_FMT_RGB565LE;
 inline SurfaceFormat surfaceFormat = SurfaceFormat::R5G6B5;
 inline IVideoTarget* videoWindow = nullptr;
+// gets WM_RENDER_RESET and WM_PLAYBACK_ERROR; 0 = nobody
+inline std::atomic<WindowHandle> notifyWindow{0};
 
 // SDL event codes, registered by EngineInit
 inline std::uint32_t EventAllocPicture = 0;

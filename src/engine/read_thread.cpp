@@ -149,7 +149,7 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
       const int inputError = vs->testReadError.load() ? AVERROR(EIO) : (ic->pb ? ic->pb->error : 0);
       if (inputError) {
         std::fprintf(stderr, "[%d] READ Error, ic->pb->error = %d\n", 0, inputError);
-        const WindowHandle target = mainViewWindow.load();
+        const WindowHandle target = notifyWindow.load();
         if (target) PostMessage(target, WM_PLAYBACK_ERROR, kPlaybackErrorChannel, 0);
         while (!vs->abortRequest.load()) EngineSleepMs(100);
         result = kResultInputError;

@@ -23,10 +23,10 @@ class MessageLog : public MessageObject {
 
 class PlaybackTest : public EngineSuite {
  protected:
-  void SetUp() override { mainViewWindow = log.Handle(); }
+  void SetUp() override { engine_wide::notifyWindow = log.Handle(); }
   void TearDown() override {
     if (vs) EngineClose(vs);
-    mainViewWindow = 0;
+    engine_wide::notifyWindow = 0;
   }
 
   static long long Shown() { return Renderer()->ShownCount(); }

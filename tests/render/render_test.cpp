@@ -208,7 +208,7 @@ class MessageLog : public MessageObject {
 
 TEST_F(EngineRenderTest, LostDeviceIsRebuiltOnRenderReset) {
   MessageLog log;
-  mainViewWindow = log.Handle();
+  engine_wide::notifyWindow = log.Handle();
   SoftwareRenderImpl* old = Renderer();
   old->SimulateDeviceLost();
   const auto picture = HalvesPicture();
@@ -235,7 +235,7 @@ TEST_F(EngineRenderTest, LostDeviceIsRebuiltOnRenderReset) {
   ASSERT_NE(Renderer(), nullptr);
   EXPECT_FALSE(Renderer()->DeviceLost());
   EXPECT_EQ(EngineCapturePicture(&vs, &buffer, &w, &h, &pitch), 1);  // a new renderer, nothing shown yet
-  mainViewWindow = 0;
+  engine_wide::notifyWindow = 0;
 }
 
 TEST(VideoWindowTest, PictureFillsTheWindowAtAnySize) {
