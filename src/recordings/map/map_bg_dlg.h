@@ -1,0 +1,57 @@
+#pragma once
+// The map panel: a docked panel with a skinned title bar, a close button and
+// three borders around the browser area.
+#include <QRect>
+#include <cstdint>
+
+#include "recordings/docking/slide_son.h"
+#include "skin/controls/button_ex.h"
+#include "skin/controls/static_ex.h"
+
+class ResStorage;
+
+class MapBGDlg : public CSlideSon {
+  Q_OBJECT
+ public:
+  static constexpr std::int32_t kPanelComponent = 0x10000027;
+  static constexpr std::int32_t kTitleComponent = 0x10000022;
+  static constexpr std::int32_t kCloseComponent = 0x10000026;
+  static constexpr std::int32_t kLeftComponent = 0x10000023;
+  static constexpr std::int32_t kRightComponent = 0x10000024;
+  static constexpr std::int32_t kBottomComponent = 0x10000025;
+  static constexpr std::int32_t kBrowserComponent = 0x10000028;
+  static constexpr int kTitleId = 23582, kLeftId = 23583, kRightId = 23584, kBottomId = 23585;
+  static constexpr int kCloseCommand = 23586;
+
+  explicit MapBGDlg(QWidget* owner);
+  ~MapBGDlg() override;
+
+  // Hands over the main view (drops and the space bar go there), the skin
+  // and the language, then builds the controls at the panel's skin size.
+  void Build(WindowHandle view, ResStorage& storage, std::uint16_t language);
+  // Places the controls for the panel's current size.
+  void LayoutControls();
+
+  CStaticEx& TitleBar() { return titleBar; }
+  CButtonEx& CloseButton() { return closeButton; }
+  QRect PanelRect() const { return panelRect; }
+
+ protected:
+  std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+  ResStorage* storage = nullptr;
+  std::uint16_t language = 1033;
+  WindowHandle view = 0;
+
+ private:
+  CStaticEx titleBar;
+  CButtonEx closeButton;
+  CStaticEx leftBorder;
+  CStaticEx rightBorder;
+  CStaticEx bottomBorder;
+  QRect panelRect, titleRect, leftRect, rightRect, bottomRect;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// What the main view asks of the map page. MapDlg is the real page in the
+// embedded browser; ScriptedMapPage is its twin for tests. Results follow the
+// program's conventions (1 done, 0 not done, -1 not ready).
+#include <QString>
+
+struct GpsSample;
+
+class IMapPage {
+ public:
+  virtual ~IMapPage() = default;
+
+  // 1 when the computer is online and the page reports its map created;
+  // otherwise -1 (and, when online, the page is reloaded so that a start
+  // without network recovers).
+  virtual int CheckPageReady() = 0;
+
+  // Online: runs "javascript:AddDrivePath(route, marker);" and gives 1, or 0
+  // when the page could not run it. Offline: shows the notice and gives 0.
+  virtual int SendDrivePath(const QString& routeText, const QString& markerText) = 0;
+
+  // Online: runs "javascript:MoveTo(lat, lng);" for the sample's position and
+  // gives 1. Offline: shows the notice and gives 0. The sample carries whole
+  // degrees, micro-degrees and the hemispheres (the sign of 0.5 degrees west
+  // lives only in the hemisphere).
+  virtual int SendMoveTo(const GpsSample& sample) = 0;
+
+  // Runs a text beginning "javascript:" in the page: 0 when run, 1 when the
+  // page is not loaded (the text is dropped).
+  virtual int RunScript(const QString& script) = 0;
+
+  // Sample count of the open recording's track; a marker click is ignored
+  // while it is 0.
+  virtual void SetTrackLength(int sampleCount) = 0;
+  virtual int TrackLength() const = 0;
+};
