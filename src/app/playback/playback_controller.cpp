@@ -1,0 +1,175 @@
+// The transport operations of the playback controller.
+#include "app/playback/playback_controller.h"
+
+#include <algorithm>
+
+#include "app/playback/info_text.h"
+#include "app/playback/player.h"
+#include "app/playback/playback_host.h"
+#include "app/playback/transport_view.h"
+#include "platform/dialogs.h"
+#include "recordings/data_dir.h"
+#include "recordings/map/map_page.h"
+#include "recordings/map/map_texts.h"
+#include "recordings/recording_list.h"
+#include "skin/local_strings.h"
+
+PlaybackController::PlaybackController(IPlayer& player, ITransportView& view, IPlaybackHost& host, IMapPage& map,
+                                       DataDirStruct& catalogue, RecordingList& list, std::uint16_t language)
+    : player(player), view(view), host(host), map(map), catalogue(catalogue), list(list), language(language) {}
+
+bool PlaybackController::IsOpen() const { return player.IsOpen(); }
+
+int PlaybackController::Tell(int stringNumber, bool yesNo) {
+  return AppDialogs().MessageBox(LoadLocalString(stringNumber, language),
+                                 yesNo ? MessageButtons::YesNo : MessageButtons::Ok);
+}
+
+void PlaybackController::SetProgress(int position) {
+  progressPosition = std::clamp(position, 0, std::max(progressMax, 0));
+  view.SetProgressPosition(progressPosition);
+}
+
+void PlaybackController::SetProgressRange(int frames) {
+  progressMax = frames;
+  view.SetProgressRange(frames);
+  SetProgress(0);
+}
+
+void PlaybackController::CloseRecording(bool showPlay) {
+  host.KeepAwake(false);
+  if (host.TickTimerRunning() || player.IsOpen()) {
+    host.StopTickTimer();
+    player.Close();
+    if (showPlay) view.ShowPlay(true);
+  }
+  map.RunScript(kShowNoticeScript);
+  view.RepaintVideo();
+  SetProgress(0);
+  list.Repaint();
+}
+
+void PlaybackController::Play() {
+  if (list.RowCount() == 0) return;
+  if (player.IsOpen()) {
+    player.Play();
+    SetSpeedStep(kNormalRateStep, false);
+    view.ShowPlay(false);
+    pausedFlag = 0;
+    return;
+  }
+  const int selected = list.NextSelectedRow(0);
+  const bool oneSelected = selected >= 0 && list.NextSelectedRow(selected + 1) < 0;
+  if (list.SelectionMark() >= 0 && oneSelected) OpenRecording(selected);
+  else if (selected < 0) OpenRecording(0);
+}
+
+void PlaybackController::Pause() {
+  if (list.RowCount() == 0 || !player.IsOpen()) return;
+  view.ShowPlay(true);
+  player.Pause();
+  pausedFlag = 1;
+}
+
+void PlaybackController::TogglePlay() {
+  if (list.RowCount() == 0 || !player.IsOpen()) return;
+  if (pausedFlag == 1) Play();
+  else Pause();
+}
+
+void PlaybackController::StopPlayback() {
+  if (list.RowCount() == 0 || !player.IsOpen()) return;
+  pausedFlag = 1;
+  currentIndex = -1;
+  CloseRecording(true);
+  ShowSpeed(-1);
+  rememberedKey.clear();
+  if (!currentKey.isEmpty()) {
+    catalogue.FreeTrack(currentKey);
+    samples = nullptr;
+    sampleCount = 0;
+    rememberedKey = currentKey;
+  }
+  currentKey.clear();
+  // The entry may be removed from the catalogue once nothing plays.
+  currentEntry = nullptr;
+}
+
+void PlaybackController::StepFrame() {
+  if (list.RowCount() == 0 || !player.IsOpen()) return;
+  view.ShowPlay(true);
+  player.Step();
+  SetSpeedStep(kNormalRateStep, false);
+  tickHold = kTickHoldAfterStep;
+}
+
+void PlaybackController::PlayPrevious() {
+  if (list.RowCount() == 0 || !player.IsOpen()) return;
+  if (currentIndex <= 0 || currentIndex >= list.RowCount()) return;
+  if (!OpenRecording(currentIndex - 1)) {
+    currentIndex = -1;
+    list.Repaint();
+  }
+}
+
+void PlaybackController::PlayNext() {
+  const int rows = list.RowCount();
+  if (rows == 0) return;
+  int opened;
+  if (currentIndex >= 0 && currentIndex < rows - 1) opened = OpenRecording(currentIndex + 1);
+  else if (!currentKey.isEmpty() && list.NextSelectedRow(0) < 0) opened = OpenRecording(0);
+  else return;
+  if (!opened) {
+    currentIndex = -1;
+    list.Repaint();
+  }
+}
+
+void PlaybackController::SetSpeedStep(int step, bool apply) {
+  step = std::clamp(step, 0, kMaxRateStep);
+  rateStep = step;
+  view.SetRateStep(step);
+  const bool slower = step < kNormalRateStep;
+  const int n = slower ? 4 - step : step - 2;
+  const QString label = slower ? QString::asprintf("1/%dx", n) : QString::asprintf("%dx", n);
+  if (apply) {
+    // The rate can only change while playing.
+    if (!player.IsOpen() || pausedFlag != 0) {
+      SetSpeedStep(kNormalRateStep, false);
+      return;
+    }
+    player.SetSpeed(n, !slower);
+  }
+  view.SetRateLabel(label);
+}
+
+void PlaybackController::Seek(int position) {
+  if (!player.IsOpen()) {
+    SetProgress(0);
+    return;
+  }
+  SetProgress(position);
+  player.SeekFraction(progressMax > 0 ? double(progressPosition) / progressMax : 0.0);
+  tickHold = kTickHoldAfterSeek;
+}
+
+void PlaybackController::SetVolume(int position) {
+  volume = std::clamp(position, 0, kMaxVolume);
+  view.SetVolumePosition(volume);
+  player.SetVolume(volume);
+}
+
+void PlaybackController::OnPlaybackError() {
+  StopPlayback();
+  Tell(kStringCannotPlay);
+}
+
+void PlaybackController::ShowSpeed(double knots) {
+  const SpeedReadout readout = ::ShowSpeed(knots, currentEntry);
+  view.SetSpeedText(readout.labelText, readout.panelValue);
+}
+
+void PlaybackController::DrawInfoText(int second) {
+  const InfoTexts texts = ::DrawInfoText(second, samples, sampleCount, currentEntry);
+  player.ShowCaptions(texts.text1, texts.text2);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Playback in the main view: opening a recording of the list and handing it to
+// the player, the transport operations that keep the bar's and the control
+// panel's controls in step, and the 500 ms tick that follows the play
+// position (progress, GPS second, map marker, speed, captions, the end of a
+// recording). Widget-free: it reaches everything through the interfaces it
+// is given. UI thread only.
+#include <QString>
+#include <cstdint>
+
+class DataDirStruct;
+class IMapPage;
+class IPlaybackHost;
+class IPlayer;
+class ITransportView;
+class RecordingList;
+struct GpsSample;
+struct RecordingEntry;
+
+class PlaybackController {
+ public:
+  static constexpr int kTickPeriodMs = 500;
+  static constexpr int kNormalRateStep = 3;
+  static constexpr int kMaxRateStep = 6;
+  static constexpr int kMaxVolume = 128;
+  static constexpr int kInitialVolume = 50;
+  // After a seek the tick skips one run, then runs even while paused.
+  static constexpr int kTickHoldAfterSeek = 3;
+  static constexpr int kTickHoldAfterStep = 2;
+
+  // Strings of the messages.
+  static constexpr int kStringCannotPlay = 178;
+  static constexpr int kStringRepairQuestion = 210;
+  static constexpr int kStringRepairDone = 212;
+  static constexpr int kStringCannotOpen = 213;
+  static constexpr int kStringRepairFailed = 214;
+  static constexpr int kStringInUse = 215;
+  static constexpr int kStringNoRoomToRepair = 238;
+
+  PlaybackController(IPlayer& player, ITransportView& view, IPlaybackHost& host, IMapPage& map,
+                     DataDirStruct& catalogue, RecordingList& list, std::uint16_t language);
+  PlaybackController(const PlaybackController&) = delete;
+  PlaybackController& operator=(const PlaybackController&) = delete;
+
+  // 1 when the row's recording plays; every failure has told the user why.
+  int OpenRecording(int row);
+  void CloseRecording(bool showPlay);
+  void Play();
+  void Pause();
+  void TogglePlay();
+  void StopPlayback();
+  void StepFrame();
+  void PlayPrevious();
+  void PlayNext();
+  // Rate sliders and labels; when applying, the player's speed (only while
+  // playing: otherwise back to 1x).
+  void SetSpeedStep(int step, bool apply);
+  // End of a drag of a progress slider: position within its range.
+  void Seek(int position);
+  // End of a drag of a volume slider: 0..128.
+  void SetVolume(int position);
+  // TIMER_PLAYBACK_TICK.
+  void Tick();
+  // WM_PLAYBACK_ERROR: the read thread met an input error.
+  void OnPlaybackError();
+
+  // The speed readout of both labels (-1: none) and the captions of a second.
+  void ShowSpeed(double knots);
+  void DrawInfoText(int second);
+
+  void SetLanguage(std::uint16_t value) { language = value; }
+
+  // The view's playback fields, for the other controllers and for tests.
+  bool IsOpen() const;
+  int PausedFlag() const { return pausedFlag; }
+  int TickHold() const { return tickHold; }
+  int EndSeen() const { return endSeen; }
+  int CurrentIndex() const { return currentIndex; }
+  void SetCurrentIndex(int row) { currentIndex = row; }
+  const QString& CurrentKey() const { return currentKey; }
+  const QString& RememberedKey() const { return rememberedKey; }
+  const RecordingEntry* CurrentEntry() const { return currentEntry; }
+  int SampleCount() const { return sampleCount; }
+  int LastSecond() const { return lastSecond; }
+  int MapState() const { return mapState; }
+  const QString& RouteText() const { return routeText; }
+  const QString& MarkerText() const { return markerText; }
+  int RateStep() const { return rateStep; }
+  int Volume() const { return volume; }
+  int ProgressMax() const { return progressMax; }
+  int ProgressPosition() const { return progressPosition; }
+
+ private:
+  int Tell(int stringNumber, bool yesNo = false);
+  void SetProgress(int position);
+  void SetProgressRange(int frames);
+  // Step 7 of opening: the recording has no frames. True when a repair made
+  // it playable (the sliders then have their range).
+  bool OfferRepair(const QString& key, const QString& path);
+  void LoadSamples(const QString& key);
+  void TickSamples(std::int64_t positionUs);
+  void TickEnd();
+  void SelectPlayingRow(int row);
+
+  IPlayer& player;
+  ITransportView& view;
+  IPlaybackHost& host;
+  IMapPage& map;
+  DataDirStruct& catalogue;
+  RecordingList& list;
+  std::uint16_t language;
+
+  int pausedFlag = 1;
+  int tickHold = 0;
+  int endSeen = 0;
+  QString currentKey;
+  QString rememberedKey;
+  int currentIndex = -1;
+  RecordingEntry* currentEntry = nullptr;  // owned by the catalogue
+  const GpsSample* samples = nullptr;      // owned by the catalogue's entry
+  int sampleCount = 0;
+  int lastSecond = -1;
+  int mapState = 0;  // -1 page not ready, 1 route to hand over, 0 handed over or no samples
+  QString routeText;
+  QString markerText;
+  int rateStep = kNormalRateStep;
+  int volume = kInitialVolume;
+  int progressMax = 100;
+  int progressPosition = 0;
+};

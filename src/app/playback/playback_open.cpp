@@ -1,0 +1,148 @@
+// Opening a recording of the list: checks, the repair offer, the track and
+// the map texts, then the player.
+#include <QFile>
+#include <QFileInfo>
+#include <vector>
+
+#include "app/playback/player.h"
+#include "app/playback/playback_controller.h"
+#include "app/playback/playback_host.h"
+#include "app/playback/transport_view.h"
+#include "platform/dialogs.h"
+#include "recordings/data_dir.h"
+#include "recordings/map/map_page.h"
+#include "recordings/map/map_texts.h"
+#include "recordings/recording_file.h"
+#include "recordings/recording_list.h"
+#include "recordings/repair/repair.h"
+
+namespace {
+
+// Shorter paths are never handed to the player.
+constexpr int kShortestPlayablePath = 10;
+
+}  // namespace
+
+int PlaybackController::OpenRecording(int row) {
+  if (row < 0 || row >= list.RowCount()) return 0;
+  const QString key = list.RowKey(row);
+  if (key.isEmpty()) {
+    view.LeaveFullScreen();
+    Tell(kStringCannotPlay);
+    return 0;
+  }
+
+  StopPlayback();
+  view.FocusView();
+  currentKey.clear();
+  rememberedKey.clear();
+  SetSpeedStep(kNormalRateStep, false);
+  CloseRecording(false);
+  player.ResetSlots();
+
+  const QString path = catalogue.GetRecordingPath(key);
+  QString fullPath;
+  {
+    RecordingFile file;
+    if (!file.Open(path)) {
+      view.LeaveFullScreen();
+      Tell(file.Held() ? kStringInUse : kStringCannotOpen);
+      return 0;
+    }
+    fullPath = QFileInfo(path).absoluteFilePath();
+  }
+
+  currentEntry = catalogue.LoadTrack(key);
+  const int frames = catalogue.GetVideoFrameCount(key);
+  if (frames > 0) SetProgressRange(frames);
+  else if (!OfferRepair(key, fullPath)) return 0;
+
+  LoadSamples(key);
+
+  bool opened = false;
+  if (fullPath.size() >= kShortestPlayablePath) {
+    const int slash = fullPath.lastIndexOf('/');
+    // The name's own bytes: file names are UTF-8 here, whatever the locale.
+    opened = player.Open(fullPath.left(slash + 1), QFile::encodeName(fullPath.mid(slash + 1)));
+    if (opened) player.SetShowOnPrimary(true);
+  }
+  if (!opened) {
+    view.LeaveFullScreen();
+    Tell(kStringCannotPlay);
+    return 0;
+  }
+
+  currentIndex = row;
+  SelectPlayingRow(row);
+  pausedFlag = 0;
+  player.SetVolume(volume);
+  endSeen = 0;
+  currentKey = key;
+  host.StartTickTimer(kTickPeriodMs);
+  host.KeepAwake(true);
+  view.ShowPlay(false);
+  list.Repaint();
+  return 1;
+}
+
+bool PlaybackController::OfferRepair(const QString& key, const QString& path) {
+  view.LeaveFullScreen();
+  currentIndex = -1;
+  list.Repaint();
+  view.FocusView();
+  Tell(kStringCannotPlay);
+  if (!catalogue.RepairOffered || Tell(kStringRepairQuestion, true) != IDYES) return false;
+
+  if (const auto freeBytes = host.FreeSpace(path)) {
+    const std::uint64_t size = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
+    if (!RepairHasRoom(*freeBytes, size)) {
+      Tell(kStringNoRoomToRepair);
+      return false;
+    }
+  }
+  if (!host.RunRepairDialog(path, language)) {
+    Tell(kStringRepairFailed);
+    return false;
+  }
+  Tell(kStringRepairDone);
+  currentEntry = catalogue.LoadTrack(key);
+  const int frames = catalogue.GetVideoFrameCount(key);
+  if (frames <= 0) {
+    Tell(kStringCannotPlay);
+    return false;
+  }
+  SetProgressRange(frames);
+  return true;
+}
+
+void PlaybackController::LoadSamples(const QString& key) {
+  sampleCount = 0;
+  samples = nullptr;
+  lastSecond = -1;
+  int count = 0;
+  samples = catalogue.GetTrack(key, &count);
+  if (samples && count > 0) {
+    sampleCount = count;
+    const std::vector<GpsSample> track(samples, samples + count);
+    routeText = ::RouteText(track);
+    markerText = ::MarkerText(track);
+    map.SetTrackLength(count);
+    mapState = map.CheckPageReady() == 1 ? 1 : -1;
+  } else {
+    samples = nullptr;
+    routeText.clear();
+    markerText.clear();
+    // No track: a marker click has nothing to seek to.
+    map.SetTrackLength(0);
+    mapState = 0;
+    map.RunScript(kShowNoticeScript);
+  }
+}
+
+void PlaybackController::SelectPlayingRow(int row) {
+  if (list.SelectionMark() >= 0)
+    for (int r = list.NextSelectedRow(0); r >= 0; r = list.NextSelectedRow(r + 1)) list.SetRowSelected(r, false);
+  list.SetRowSelected(row, true);
+  list.SetSelectionMark(row);
+  list.EnsureRowVisible(row);
+}
