@@ -1,0 +1,338 @@
+#include "imagetools/defog_dlg.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "imagetools/defog_image.h"
+#include "imagetools/image_save_dialog.h"
+#include "imagetools/print_bitmap.h"
+#include "platform/message_ids.h"
+#include "skin/controls/button_ex.h"
+#include "skin/controls/slider_ctrl_ex.h"
+#include "skin/controls/static_ex.h"
+#include "skin/local_strings.h"
+#include "skin/res_storage.h"
+
+namespace {
+
+// Skin components of the dialog.
+constexpr std::int32_t kDialogComponent = 0x1000006F;
+constexpr std::int32_t kPictureAreaComponent = 0x1000006A;
+constexpr std::int32_t kTitleComponent = 0x10000065;
+constexpr std::int32_t kBarComponent = 0x10000066;
+constexpr std::int32_t kRuleComponent = 0x10000068;
+constexpr std::int32_t kStrengthFrameComponent = 0x10000069;
+constexpr std::int32_t kStrengthComponent = 0x10000076;
+constexpr std::int32_t kStrengthTextComponent = 0x10000077;
+
+// Buttons: control id, component, tooltip string, the label they sit on.
+struct ButtonSpec {
+  int id;
+  std::int32_t component;
+  int tooltip;
+  std::int32_t onComponent;
+};
+constexpr ButtonSpec kButtons[] = {
+    {DefogDlg::ID_DEFOG_SAVE, 0x1000006C, 199, kBarComponent},
+    {DefogDlg::ID_DEFOG_PRINT, 0x1000006D, 200, kBarComponent},
+    {DefogDlg::ID_DEFOG_CLOSE, 0x1000006E, 198, kTitleComponent},
+    {DefogDlg::ID_DEFOG_ZOOM_IN, 0x10000070, 194, kBarComponent},
+    {DefogDlg::ID_DEFOG_ZOOM_OUT, 0x10000071, 195, kBarComponent},
+    {DefogDlg::ID_DEFOG_FIT, 0x10000072, 196, kBarComponent},
+};
+
+// Without a skin the dialog still has its usual size.
+constexpr QSize kFallbackSize(800, 560);
+const char kSaveInitialName[] = "*.jpg";
+constexpr ColorRef kStrengthTextColour = MakeColorRef(0xE6, 0xEC, 0xF5);
+
+QRect RectOn(const ResStorage& res, std::int32_t component, std::int32_t onComponent = 0) {
+  const SkinRect origin = onComponent ? res.GetRect(onComponent) : SkinRect{};
+  return res.GetRect(component, origin.left, origin.top).ToQRect();
+}
+
+}  // namespace
+
+DefogDlg::DefogDlg(QWidget* parent, ResStorage& res, std::uint16_t language, Dialogs& dialogs)
+    : MessageWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      res(res),
+      language(language),
+      dialogs(dialogs),
+      processor(DefogImage),
+      timers(this, [this](std::uint32_t id) { OnTimer(id); }) {
+  setObjectName("DefogDlg");
+  const QRect frame = RectOn(res, kDialogComponent);
+  setFixedSize(frame.isEmpty() ? kFallbackSize : frame.size());
+  background = ImagesOf<DummyImages>(res.GetImages(kDialogComponent)).bg;
+  pictureArea = RectOn(res, kPictureAreaComponent);
+  BuildControls();
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+DefogDlg::~DefogDlg() = default;
+
+void DefogDlg::BuildControls() {
+  const WindowHandle self = Handle();
+  auto label = [&](QWidget* parent, std::int32_t component, int id, std::uint32_t flags, std::int32_t on) {
+    auto* made = new CStaticEx(parent);
+    made->skinFlags |= flags;
+    made->SetImages(ImagesOf<StaticImages>(res.GetImages(component)));
+    made->Create(parent, RectOn(res, component, on), id);
+    return made;
+  };
+  constexpr std::uint32_t kBarFlags = LBL_THREE_PART | SKIN_BACKBUFFER;
+  title = label(this, kTitleComponent, ID_DEFOG_TITLE, kBarFlags, 0);
+  title->notifyTarget = self;  // a press on the title moves the dialog
+  rule = label(this, kRuleComponent, ID_DEFOG_RULE, LBL_THREE_PART, 0);
+  bar = label(this, kBarComponent, ID_DEFOG_BAR, kBarFlags, 0);
+  strengthFrame = label(bar, kStrengthFrameComponent, ID_DEFOG_STRENGTH_FRAME,
+                        kBarFlags | SKIN_PARENT_BACKGROUND, kBarComponent);
+  strengthText = label(strengthFrame, kStrengthTextComponent, ID_DEFOG_STRENGTH_TEXT,
+                       LBL_THREE_PART | LBL_TEXT | SKIN_PARENT_BACKGROUND, kStrengthFrameComponent);
+  strengthText->textColor = kStrengthTextColour;
+  strengthText->fontName = "Arial Bold";
+  strengthText->SetWindowText("0");
+
+  slider = new CSliderCtrlEx(strengthFrame);
+  slider->skinFlags |= SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND;
+  slider->Create(strengthFrame, RectOn(res, kStrengthComponent, kStrengthFrameComponent), ID_DEFOG_STRENGTH);
+  slider->SetImages(ImagesOf<SliderImages>(res.GetImages(kStrengthComponent)));
+  slider->SetRangeMax(kMaxStrength);
+  slider->SetPos(0);
+  slider->notifyTarget = self;
+
+  for (const ButtonSpec& spec : kButtons) {
+    QWidget* on = spec.onComponent == kTitleComponent ? static_cast<QWidget*>(title) : bar;
+    auto* button = new CButtonEx(on);
+    button->skinFlags |= BTN_SHAPED;
+    button->Create(on, RectOn(res, spec.component, spec.onComponent), spec.id);
+    button->SetImages(ImagesOf<ButtonImages>(res.GetImages(spec.component)));
+    button->notifyTarget = self;
+    button->setToolTip(LoadLocalString(spec.tooltip, language));
+    buttons.push_back(button);
+  }
+}
+
+CButtonEx* DefogDlg::Button(int id) const {
+  for (CButtonEx* button : buttons)
+    if (button->ControlId() == id) return button;
+  return nullptr;
+}
+
+void DefogDlg::SetProcessor(Processor replacement) {
+  processor = replacement ? std::move(replacement) : Processor(DefogImage);
+}
+
+bool DefogDlg::ProcessingPending() const { return timers.IsRunning(TIMER_DEFOG_PROCESS); }
+
+void DefogDlg::SetImage(const QImage& bitmap) {
+  timers.KillTimer(TIMER_DEFOG_PROCESS);
+  sourceBitmap = bitmap.copy();
+  shownBitmap = sourceBitmap.copy();
+  Fit();
+}
+
+void DefogDlg::ShowOnTop() {
+  update();
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  show();
+  raise();
+  activateWindow();
+}
+
+void DefogDlg::Fit() {
+  view = FitDefogView(view, pictureArea.size(), sourceBitmap.size());
+  ResetStrength();
+  update();
+}
+
+void DefogDlg::ResetStrength() {
+  strength = 0;
+  strengthText->SetWindowText(QString::asprintf("%d", strength));
+  strengthText->Redraw();
+  slider->SetPos(0);
+  slider->Redraw();
+}
+
+bool DefogDlg::OnCommand(int id) {
+  switch (id) {
+    case ID_DEFOG_SAVE:
+      if (HasPicture()) Save();
+      return true;
+    case ID_DEFOG_PRINT:
+      if (HasPicture()) Print();
+      return true;
+    case ID_DEFOG_CLOSE:
+      hide();  // the pictures stay until the next SetImage
+      return true;
+    case ID_DEFOG_ZOOM_IN:
+    case ID_DEFOG_ZOOM_OUT:
+      if (HasPicture()) {
+        view = id == ID_DEFOG_ZOOM_IN ? ZoomDefogViewIn(view) : ZoomDefogViewOut(view);
+        update();
+      }
+      return true;
+    case ID_DEFOG_FIT:
+      // The view only: the strength shown stays that of the shown picture.
+      if (HasPicture()) {
+        view = FitDefogView(view, pictureArea.size(), sourceBitmap.size());
+        update();
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::intptr_t DefogDlg::OnWindowMessage(int id, WParam wParam, LParam lParam) {
+  if (id == WM_COMMAND) return OnCommand(static_cast<int>(wParam)) ? 1 : 0;
+  if (id == WM_HSCROLL && slider && static_cast<WindowHandle>(lParam) == slider->Handle()) {
+    OnStrengthScroll(static_cast<int>(wParam & 0xFFFF));
+    return 0;
+  }
+  if (id == WM_LBUTTONDOWN && wParam == 1 && windowHandle()) {
+    windowHandle()->startSystemMove();
+    return 0;
+  }
+  return MessageWidget::OnWindowMessage(id, wParam, lParam);
+}
+
+void DefogDlg::OnStrengthScroll(int code) {
+  if (code == SB_THUMBTRACK) {
+    strength = slider->GetPos();
+    strengthText->SetWindowText(QString::asprintf("%d", strength));
+    strengthText->Redraw();
+  } else if (code == SB_ENDSCROLL && HasPicture()) {
+    strength = slider->GetPos();
+    strengthText->SetWindowText(QString::asprintf("%d", strength));
+    strengthText->Redraw();
+    if (strength != 0) {
+      timers.SetTimer(TIMER_DEFOG_PROCESS, 0);
+    } else {
+      // A processing still pending would show a picture of strength 0.
+      timers.KillTimer(TIMER_DEFOG_PROCESS);
+      shownBitmap = sourceBitmap.copy();
+      Fit();
+    }
+  }
+}
+
+void DefogDlg::OnTimer(std::uint32_t id) {
+  if (id == TIMER_DEFOG_PROCESS) Process();
+}
+
+void DefogDlg::Process() {
+  timers.KillTimer(TIMER_DEFOG_PROCESS);
+  if (!HasPicture() || strength == 0) return;
+  // Always from the untouched picture: strengths do not accumulate.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QImage out = processor(sourceBitmap, static_cast<double>(strength));
+  QApplication::restoreOverrideCursor();
+  if (out.isNull()) return;  // a picture the defog refuses: keep what is shown
+  shownBitmap = out;
+  update();
+}
+
+void DefogDlg::Save() {
+  PictureSaveRequest request;
+  request.initialName = kSaveInitialName;
+  request.picture = [this]() -> std::optional<QImage> { return shownBitmap; };
+  request.beforeNaming = beforeNaming;
+  SavePictureAs(dialogs, language, this, request);
+}
+
+void DefogDlg::Print() {
+  // Off the top-most layer while the print dialog is up, so that the dialog
+  // is not hidden behind this one.
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  if (visible) show();
+  PrintBitmap(this, shownBitmap);
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (visible) show();
+}
+
+bool DefogDlg::Inside(const QPoint& dialogPoint) const {
+  return pictureArea.contains(dialogPoint, true);
+}
+
+void DefogDlg::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && Inside(at)) {
+    dragStarted = true;
+    dragging = true;
+    last = at;
+    grabMouse();
+  }
+  MessageWidget::mousePressEvent(event);
+}
+
+void DefogDlg::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (dragging && dragStarted && Inside(at)) {
+    view = PanDefogView(view, last, at);
+    last = at;
+    update();
+  }
+  MessageWidget::mouseMoveEvent(event);
+}
+
+void DefogDlg::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && dragging) {
+    const QPoint at = event->position().toPoint();
+    if (Inside(at) && HasPicture() && dragStarted) {
+      view = PanDefogView(view, last, at);
+      last = at;
+      update();
+    }
+    dragging = false;
+    if (mouseGrabber() == this) releaseMouse();
+  }
+  MessageWidget::mouseReleaseEvent(event);
+}
+
+void DefogDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    OnCommand(ID_DEFOG_CLOSE);
+    event->accept();
+    return;
+  }
+  MessageWidget::keyPressEvent(event);
+}
+
+void DefogDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (background.isNull())
+    painter.fillRect(rect(), QColor(0x20, 0x24, 0x2b));
+  else
+    painter.drawImage(rect(), background);
+  DrawPicture(painter);
+}
+
+void DefogDlg::DrawPicture(QPainter& painter) {
+  if (pictureArea.isEmpty()) return;
+  // Drawn off screen on black, then copied to the area in one piece.
+  QImage area(pictureArea.size(), QImage::Format_RGB32);
+  area.fill(Qt::black);
+  if (!shownBitmap.isNull()) {
+    const QRect target = DefogTargetRect(view, shownBitmap.size());
+    QPainter offscreen(&area);
+    if (view.zoom < 1.0 && !target.isEmpty()) {
+      // Reduced with area averaging, once per picture and size.
+      if (scaledKey != shownBitmap.cacheKey() || scaledSize != target.size()) {
+        scaledCache = shownBitmap.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaledKey = shownBitmap.cacheKey();
+        scaledSize = target.size();
+      }
+      offscreen.drawImage(target.topLeft(), scaledCache);
+    } else if (!target.isEmpty()) {
+      // Enlarged: only the visible part is interpolated.
+      offscreen.setRenderHint(QPainter::SmoothPixmapTransform);
+      offscreen.drawImage(QRectF(target), shownBitmap);
+    }
+  }
+  painter.drawImage(pictureArea.topLeft(), area);
+}
