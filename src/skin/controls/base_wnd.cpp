@@ -162,7 +162,7 @@ void CBaseWnd::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CBaseWnd::dropEvent(QDropEvent* event) {
-  ForwardDroppedFiles(event->mimeData());
+  ForwardDroppedFiles(dropTarget, event->mimeData());
   event->acceptProposedAction();
 }
 

@@ -2,7 +2,7 @@
 // Base of the skinned button, slider and label: painting through an
 // off-screen bitmap, the background behind a control taken from its parent's
 // back buffer, hover and press tracking, Enter and Escape swallowed, dropped
-// files forwarded to the main view, and the stacking of sibling windows.
+// files forwarded to the drop target, and the stacking of sibling windows.
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -62,6 +62,8 @@ class CBaseWnd : public MessageWidget {
 
   std::uint32_t skinFlags = 0;
   WindowHandle notifyTarget = 0;
+  // Where dropped files and folders go (the main view); 0 ignores drops.
+  WindowHandle dropTarget = 0;
 
  protected:
   std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;

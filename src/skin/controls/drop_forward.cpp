@@ -14,8 +14,7 @@ constexpr int kMaxDropPath = 1023;  // UTF-16 units of one dropped path
 
 bool CanForwardDrop(const QMimeData* data) { return data && data->hasUrls(); }
 
-void ForwardDroppedFiles(const QMimeData* data) {
-  const WindowHandle view = mainViewWindow.load();
+void ForwardDroppedFiles(WindowHandle view, const QMimeData* data) {
   if (!view || !CanForwardDrop(data)) return;
   const QList<QUrl> urls = data->urls();
   SendMessage(view, WM_DROP_BEGIN, 0, urls.size());

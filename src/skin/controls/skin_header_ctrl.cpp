@@ -88,7 +88,7 @@ void CSkinHeaderCtrl::paintEvent(QPaintEvent*) {
 
 void CSkinHeaderCtrl::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (const WindowHandle view = mainViewWindow.load()) {
+  if (const WindowHandle view = notifyTarget) {
     if (event->button() == Qt::RightButton)
       PostMessage(view, WM_LIST_CONTEXT_MENU, 0, PackPoint(event->globalPosition().toPoint()));
     else if (event->button() == Qt::LeftButton)

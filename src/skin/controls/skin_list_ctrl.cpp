@@ -61,7 +61,7 @@ class RowDelegate : public QStyledItemDelegate {
 
 CSkinListCtrl::CSkinListCtrl(QWidget* parent) : QTreeWidget(parent), skinHeader(new CSkinHeaderCtrl(this)) {
   setHeader(skinHeader);
-  setColumnCount(kRecordingListColumns);
+  setColumnCount(kSkinListColumns);
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setItemsExpandable(false);
@@ -173,9 +173,9 @@ void CSkinListCtrl::SetGridLines(bool on) {
   viewport()->update();
 }
 
-int CSkinListCtrl::AppendRow(const RecordingRowTexts& texts, const QString& key) {
+int CSkinListCtrl::AppendRow(const SkinListRowTexts& texts, const QString& key) {
   auto* item = new QTreeWidgetItem();
-  for (int column = 0; column < kRecordingListColumns; ++column) {
+  for (int column = 0; column < kSkinListColumns; ++column) {
     item->setText(column, texts[column]);
     item->setTextAlignment(column, column == 0 ? Qt::AlignLeft : Qt::AlignHCenter);
   }
@@ -193,7 +193,7 @@ void CSkinListCtrl::DeleteAllRows() { clear(); }
 
 QString CSkinListCtrl::RowText(int row, int column) const {
   const QTreeWidgetItem* item = topLevelItem(row);
-  if (!item || column < 0 || column >= kRecordingListColumns) return {};
+  if (!item || column < 0 || column >= kSkinListColumns) return {};
   return item->text(column);
 }
 
@@ -287,6 +287,6 @@ void CSkinListCtrl::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CSkinListCtrl::dropEvent(QDropEvent* event) {
-  ForwardDroppedFiles(event->mimeData());
+  ForwardDroppedFiles(dropTarget, event->mimeData());
   event->acceptProposedAction();
 }

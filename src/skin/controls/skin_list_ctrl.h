@@ -1,18 +1,21 @@
 #pragma once
 // The recording list: a report list of four columns (the first hidden) whose
 // rows, header and both scrollbars are drawn from one "list" skin item. It
-// is the widget behind the catalogue's RecordingList.
+// knows nothing of recordings: the list panel adapts it to the catalogue.
 #include <QPointer>
 #include <QTreeWidget>
 #include <functional>
 
-#include "recordings/recording_list.h"
+#include <array>
 #include "skin/controls/colour_ops.h"
 #include "skin/controls/skin_header_ctrl.h"
 #include "skin/controls/skin_scrollbars.h"
 #include "skin/skin_items.h"
 
-class CSkinListCtrl : public QTreeWidget, public RecordingList {
+inline constexpr int kSkinListColumns = 4;
+using SkinListRowTexts = std::array<QString, kSkinListColumns>;
+
+class CSkinListCtrl : public QTreeWidget {
   Q_OBJECT
  public:
   // The main view's current recording row, -1 for none.
@@ -56,21 +59,24 @@ class CSkinListCtrl : public QTreeWidget, public RecordingList {
   ColorRef currentText = MakeColorRef(0, 0, 0);
   ColorRef currentBackground = MakeColorRef(153, 216, 234);
 
-  // RecordingList
-  int RowCount() const override { return topLevelItemCount(); }
-  int AppendRow(const RecordingRowTexts& texts, const QString& key) override;
-  void DeleteRow(int row) override;
-  void DeleteAllRows() override;
-  QString RowText(int row, int column) const override;
-  QString RowKey(int row) const override;
-  int FindRow(const QString& key, int from = 0) const override;
-  bool IsRowSelected(int row) const override;
-  void SetRowSelected(int row, bool selected) override;
-  int NextSelectedRow(int from = 0) const override;
-  int SelectionMark() const override;
-  void SetSelectionMark(int row) override;
-  void EnsureRowVisible(int row) override;
-  void Repaint() override;
+  // Rows: texts of the four columns and a key per row; out-of-range rows
+  // are ignored and give empty texts.
+  int RowCount() const { return topLevelItemCount(); }
+  int AppendRow(const SkinListRowTexts& texts, const QString& key);
+  void DeleteRow(int row);
+  void DeleteAllRows();
+  QString RowText(int row, int column) const;
+  QString RowKey(int row) const;
+  int FindRow(const QString& key, int from = 0) const;
+  bool IsRowSelected(int row) const;
+  void SetRowSelected(int row, bool selected);
+  int NextSelectedRow(int from = 0) const;
+  int SelectionMark() const;
+  void SetSelectionMark(int row);
+  void EnsureRowVisible(int row);
+  void Repaint();
+  // Where dropped files and folders go; 0 ignores drops.
+  WindowHandle dropTarget = 0;
 
   void setVisible(bool visible) override;
 

@@ -165,9 +165,8 @@ TEST(BaseWindow, HoverOnlyWithTheHoverFlag) {
   EXPECT_FALSE(label.IsHover());
 }
 
-TEST(BaseWindow, DropsGoToTheMainViewExistingPathsOnly) {
+TEST(BaseWindow, DropsGoToTheDropTargetExistingPathsOnly) {
   MessageRecorder view;
-  mainViewWindow = view.Handle();
   QTemporaryDir dir;
   const QString file = dir.filePath("a.mp4");
   QFile(file).open(QIODevice::WriteOnly);
@@ -180,8 +179,11 @@ TEST(BaseWindow, DropsGoToTheMainViewExistingPathsOnly) {
   } button;
   button.setAcceptDrops(true);
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  // Without a target the drop goes nowhere.
   button.dropEvent(&drop);
-  mainViewWindow = 0;
+  EXPECT_TRUE(view.received.empty());
+  button.dropTarget = view.Handle();
+  button.dropEvent(&drop);
   ASSERT_EQ(view.received.size(), 4u);
   EXPECT_EQ(view.received[0].id, WM_DROP_BEGIN);
   EXPECT_EQ(view.received[0].lParam, 3);

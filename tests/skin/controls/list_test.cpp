@@ -238,7 +238,7 @@ TEST(SkinList, BarsDrawTheirPartsAndAThumbOnlyWhenTheListScrolls) {
   EXPECT_EQ(horizontal.pixel(401 - 5, 7), qRgb(2, 2, 2));
 }
 
-TEST(SkinList, DropsGoToTheMainView) {
+TEST(SkinList, DropsGoToTheDropTarget) {
   // The path is valid only during the call: the view copies it.
   struct View : MessageRecorder {
     QStringList paths;
@@ -247,26 +247,25 @@ TEST(SkinList, DropsGoToTheMainView) {
       return MessageRecorder::OnWindowMessage(id, w, l);
     }
   } view;
-  mainViewWindow = view.Handle();
   struct DropList : CSkinListCtrl {
     using CSkinListCtrl::dropEvent;
   } list;
   list.setAcceptDrops(true);
+  list.dropTarget = view.Handle();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(TestSourceDir())});
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   list.dropEvent(&drop);
-  mainViewWindow = 0;
   ASSERT_EQ(view.received.size(), 3u);
   EXPECT_EQ(view.received[1].id, WM_DROP_ITEM);
   EXPECT_EQ(view.received[1].wParam, 1);
   EXPECT_EQ(view.paths, QStringList{TestSourceDir()});
 }
 
-TEST(SkinHeader, ClicksGoToTheMainViewAndDividersDoNotMove) {
+TEST(SkinHeader, ClicksGoToTheNotifyTargetAndDividersDoNotMove) {
   ListFixture f;
   MessageRecorder view;
-  mainViewWindow = view.Handle();
+  f.list->Header()->notifyTarget = view.Handle();
   f.list->setHeaderLabels({"", "Type", "Date", "Name"});
   auto* header = f.list->Header();
   const int divider = header->sectionViewportPosition(2) + header->sectionSize(2);
@@ -278,7 +277,6 @@ TEST(SkinHeader, ClicksGoToTheMainViewAndDividersDoNotMove) {
   QTest::mousePress(header->viewport(), Qt::RightButton, {}, QPoint(30, 6));
   QTest::mouseRelease(header->viewport(), Qt::RightButton, {}, QPoint(30, 6));
   DrainEvents();
-  mainViewWindow = 0;
   ASSERT_EQ(view.received.size(), 2u);
   EXPECT_EQ(view.received[0].id, WM_LIST_HEADER_CLICK);
   // The start image at the first column (the hidden one, so the next

@@ -1,0 +1,91 @@
+#include "app/control_panel/playback_control_dialog.h"
+
+#include "platform/process_values.h"
+#include "skin/controls/control_factory.h"
+#include "skin/res_storage.h"
+
+namespace {
+
+struct ButtonRow {
+  std::int32_t component;
+  int id;
+  std::uint32_t flags;
+};
+constexpr std::uint32_t kButtonFlags = SKIN_HOVER | BTN_SHAPED;
+constexpr ButtonRow kButtons[PlaybackControlDialog::kButtonCount] = {
+    {0x10000040, ID_PANEL_PREVIOUS, kButtonFlags},
+    {0x10000041, ID_PANEL_PLAY, kButtonFlags},
+    {0x10000042, ID_PANEL_PAUSE, kButtonFlags},
+    {0x10000043, ID_PANEL_STOP, kButtonFlags},
+    {0x10000044, ID_PANEL_STEP, kButtonFlags | BTN_REPEAT},
+    {0x10000045, ID_PANEL_NEXT, kButtonFlags},
+    {0x10000046, ID_PANEL_SNAPSHOT_MENU, kButtonFlags},
+    {0x10000047, ID_PANEL_DEFOG, kButtonFlags},
+};
+constexpr int kBackgroundId = 23002;
+constexpr std::uint32_t kSliderFlags = SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND;
+// The text colour of the speed and rate labels (red in the lowest byte).
+constexpr ColorRef kLabelColour = 0xFFEC8D;
+
+}  // namespace
+
+PlaybackControlDialog::PlaybackControlDialog(QWidget* owner)
+    : MessageWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName("PlaybackControlDialog");
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAcceptDrops(true);
+}
+
+PlaybackControlDialog::~PlaybackControlDialog() = default;
+
+void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
+  view = viewHandle;
+  storage = &skin;
+  const QRect panel = ComponentRect(skin, kPanelComponent);
+  const QPoint origin = panel.topLeft();
+  setGeometry((screenSize.width - panel.width()) / 2, screenSize.height - panel.height(), panel.width(),
+              panel.height());
+
+  for (int i = 0; i < kButtonCount; ++i)
+    BuildButton(buttons[i], this, skin, {kButtons[i].component, kButtons[i].id, kButtons[i].flags, origin,
+                                         Handle(), view});
+  BuildLabel(background, this, skin, {kPanelComponent, kBackgroundId, 0, origin, Handle(), view});
+  // The background is created after the buttons: under Qt a later sibling
+  // lies on top, so it goes to the bottom of the stack.
+  background.lower();
+
+  // The background covers the whole panel: its children take the same origin.
+  BuildSlider(volume, &background, skin, {0x10000049, 23012, kSliderFlags, origin, Handle(), view});
+  volume.SetRangeMax(128);
+  volume.SetPos(50);
+  BuildSlider(rate, &background, skin, {0x1000004A, 23013, kSliderFlags, origin, Handle(), view}, 0x10000009);
+  rate.SetRangeMax(6);
+  rate.SetPos(3);
+  BuildSlider(progress, &background, skin, {0x10000048, 23011, kSliderFlags, origin, Handle(), view});
+  progress.SetRangeMax(100);
+  progress.SetPos(50);
+
+  BuildLabel(speedLabel, &background, skin,
+             {0x1000005E, 23014, LBL_TEXT | SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND, origin, Handle(), view});
+  speedLabel.fontName = "Arial Bold";
+  speedLabel.fontSize = 190;
+  speedLabel.textColor = kLabelColour;
+  speedLabel.textFormat = DT_VCENTER | DT_SINGLELINE;
+  speedLabel.SetWindowText("    ---");
+  BuildLabel(kmhLabel, &background, skin, {0x1000002C, 23016, 0, origin, Handle(), view});
+  BuildLabel(mphLabel, &background, skin, {0x1000002D, 23017, 0, origin, Handle(), view});
+  BuildLabel(rateLabel, &background, skin, {0x1000004B, 23015, LBL_TEXT, origin, Handle(), view});
+  rateLabel.fontName = "Arial Bold";
+  rateLabel.fontSize = 80;
+  rateLabel.textColor = kLabelColour;
+  rateLabel.textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  rateLabel.SetWindowText("1x");
+  hide();
+}
+
+void PlaybackControlDialog::SetViewSliders(WindowHandle progressHandle, WindowHandle volumeHandle,
+                                           WindowHandle rateHandle) {
+  viewProgress = progressHandle;
+  viewVolume = volumeHandle;
+  viewRate = rateHandle;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The control panel shown at the bottom of the screen in full screen: the
+// transport buttons, the progress, volume and rate sliders and the speed
+// and rate labels over a skinned background. Created hidden.
+#include <array>
+#include <cstdint>
+
+#include "platform/message_widget.h"
+#include "skin/controls/button_ex.h"
+#include "skin/controls/slider_ctrl_ex.h"
+#include "skin/controls/static_ex.h"
+
+class ResStorage;
+
+// Commands of the panel's buttons.
+enum PanelCommand : int {
+  ID_PANEL_PREVIOUS = 23003,
+  ID_PANEL_PLAY = 23004,
+  ID_PANEL_PAUSE = 23005,
+  ID_PANEL_STOP = 23006,
+  ID_PANEL_STEP = 23007,
+  ID_PANEL_NEXT = 23008,
+  ID_PANEL_SNAPSHOT_MENU = 23009,
+  ID_PANEL_DEFOG = 23010,
+};
+
+class PlaybackControlDialog : public MessageWidget {
+  Q_OBJECT
+ public:
+  static constexpr std::int32_t kPanelComponent = 0x10000001;
+  enum Button { kPrevious, kPlay, kPause, kStop, kStep, kNext, kSnapshotMenu, kDefog, kButtonCount };
+
+  explicit PlaybackControlDialog(QWidget* owner);
+  ~PlaybackControlDialog() override;
+
+  // Hands over the main view and the skin, then sizes the panel, places it
+  // centred at the bottom of the primary screen and builds its controls.
+  void Build(WindowHandle view, ResStorage& storage);
+  // The main view's progress, volume and rate sliders, which the panel's
+  // sliders stand for.
+  void SetViewSliders(WindowHandle progress, WindowHandle volume, WindowHandle rate);
+
+  CButtonEx& ButtonAt(Button which) { return buttons[which]; }
+  CStaticEx& Background() { return background; }
+  CSliderCtrlEx& ProgressSlider() { return progress; }
+  CSliderCtrlEx& VolumeSlider() { return volume; }
+  CSliderCtrlEx& RateSlider() { return rate; }
+  CStaticEx& SpeedLabel() { return speedLabel; }
+  CStaticEx& KmhLabel() { return kmhLabel; }
+  CStaticEx& MphLabel() { return mphLabel; }
+  CStaticEx& RateLabel() { return rateLabel; }
+
+ protected:
+  ResStorage* storage = nullptr;
+  WindowHandle view = 0;
+  WindowHandle viewProgress = 0, viewVolume = 0, viewRate = 0;
+  int speedValue = -1;
+
+  std::array<CButtonEx, kButtonCount> buttons;
+  CStaticEx background;
+  CSliderCtrlEx volume;
+  CSliderCtrlEx rate;
+  CSliderCtrlEx progress;
+  CStaticEx speedLabel;
+  CStaticEx kmhLabel;
+  CStaticEx mphLabel;
+  CStaticEx rateLabel;
+};
