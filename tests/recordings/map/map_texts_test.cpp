@@ -1,7 +1,9 @@
 // The texts the program hands to the map page, and the scripted page's rules.
 #include <gtest/gtest.h>
 
+#include "platform/network_state.h"
 #include "recordings/map/map_texts.h"
+#include "recordings/map/map_tiles.h"
 #include "recordings/map/scripted_map_page.h"
 
 namespace {
@@ -113,6 +115,36 @@ TEST(ScriptedMapPage, ReadyAnswersAndReloads) {
   EXPECT_EQ(page.CheckPageReady(), 1);
   EXPECT_EQ(page.CheckPageReady(), 1);
   EXPECT_EQ(page.readyChecks, 4);
+}
+
+TEST(MapTiles, TheSettingGivesATemplate) {
+  const struct {
+    const char* setting;
+    const char* tileTemplate;
+    bool local;
+  } cases[] = {
+      {"", "https://tile.openstreetmap.org/{z}/{x}/{y}.png", false},
+      {"  ", "https://tile.openstreetmap.org/{z}/{x}/{y}.png", false},
+      {"https://tiles.example.org/{z}/{x}/{y}.png", "https://tiles.example.org/{z}/{x}/{y}.png", false},
+      {"/home/u/tiles", "file:///home/u/tiles/{z}/{x}/{y}.png", true},
+      {"/home/u/tiles/", "file:///home/u/tiles/{z}/{x}/{y}.png", true},
+      {"file:///srv/t", "file:///srv/t/{z}/{x}/{y}.png", true},
+      {"file:///srv/t/{z}/{x}/{y}.jpg", "file:///srv/t/{z}/{x}/{y}.jpg", true},
+      {"/srv/t/{z}-{x}-{y}.png", "file:///srv/t/{z}-{x}-{y}.png", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TileTemplateFor(c.setting), QString(c.tileTemplate)) << c.setting;
+    EXPECT_EQ(TilesAreLocal(TileTemplateFor(c.setting)), c.local) << c.setting;
+  }
+}
+
+TEST(NetworkState, TheSettingForcesTheState) {
+  const struct {
+    const char* text;
+    NetworkMode mode;
+  } cases[] = {{"auto", NetworkMode::Auto},      {"online", NetworkMode::Online}, {"Offline", NetworkMode::Offline},
+               {" online ", NetworkMode::Online}, {"", NetworkMode::Auto},       {"maybe", NetworkMode::Auto}};
+  for (const auto& c : cases) EXPECT_EQ(NetworkModeFromText(c.text), c.mode) << c.text;
 }
 
 }  // namespace

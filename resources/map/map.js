@@ -1,0 +1,153 @@
+// The map page: a Leaflet map with the drive's route, its start marker and the
+// current-position marker. The program drives it through the functions below;
+// the page reports its ready state and marker clicks over the web channel.
+// mapSettings (tile address, attribution) is set by the program before the
+// page's own scripts run.
+
+var _map = null;
+var _init = false;
+var _drivePathCoordinates = [];
+var _driveMakerJSON = [];
+var _drivePath = null;
+var _markersArray = [];
+var _currentPosMarker = null;
+var _moveto_icon = "current-position.svg";
+var _path_icon = "leaflet/images/marker-icon.png";
+var _program = null;  // the program's side of the web channel, once connected
+
+// The route arrives as "new google.maps.LatLng(lat, lng)" items: this is that
+// point type, over Leaflet's.
+var google = { maps: {} };
+google.maps.LatLng = function (lat, lng) {
+  this._lat = Number(lat);
+  this._lng = Number(lng);
+};
+google.maps.LatLng.prototype.lat = function () { return this._lat; };
+google.maps.LatLng.prototype.lng = function () { return this._lng; };
+google.maps.LatLng.prototype.toLeaflet = function () { return L.latLng(this._lat, this._lng); };
+
+function noError() { return true; }
+window.onerror = noError;
+
+function settingsValue(name, fallback) {
+  var s = window.mapSettings;
+  return s && typeof s[name] === "string" ? s[name] : fallback;
+}
+
+function setInitVal(value) {
+  var input = document.getElementById("InitVal");
+  if (input) input.value = value;
+  if (_program) _program.setInitVal(value);
+}
+
+function connectProgram() {
+  if (typeof QWebChannel === "undefined" || typeof qt === "undefined" || !qt.webChannelTransport) return;
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    _program = channel.objects.mapPage || null;
+    var input = document.getElementById("InitVal");
+    if (_program && input) _program.setInitVal(input.value);
+  });
+}
+
+// The map library is one of the program's own files, loaded once.
+function loadScript() {
+  if (typeof L !== "undefined") {
+    initialize();
+    return;
+  }
+  var script = document.createElement("script");
+  script.type = "text/javascript";
+  script.src = "leaflet/leaflet.js";
+  script.onload = initialize;
+  document.body.appendChild(script);
+}
+
+function initialize() {
+  if (_init || typeof L === "undefined") return;
+  _map = L.map("map_canvas", { center: [0, 0], zoom: 14, attributionControl: true, zoomControl: true });
+  _map.attributionControl.setPrefix(false);
+  L.tileLayer(settingsValue("tileUrl", "https://tile.openstreetmap.org/{z}/{x}/{y}.png"), {
+    maxZoom: 19,
+    attribution: settingsValue("attribution", "\u00a9 OpenStreetMap contributors")
+  }).addTo(_map);
+  _init = true;
+  setInitVal("true");
+}
+
+function reinitialize() { loadScript(); }
+
+function movetoIcon() { return L.icon({ iconUrl: _moveto_icon, iconSize: [22, 22], iconAnchor: [11, 11] }); }
+
+function pathIcon() {
+  return L.icon({ iconUrl: _path_icon, shadowUrl: "leaflet/images/marker-shadow.png", iconSize: [25, 41],
+                  iconAnchor: [12, 41], shadowSize: [41, 41] });
+}
+
+function MoveTo(newlat, newlng) {
+  if (!_init) return;
+  ShowNotice(false);
+  var point = L.latLng(Number(newlat), Number(newlng));
+  _map.panTo(point);
+  if (_currentPosMarker) _map.removeLayer(_currentPosMarker);
+  _currentPosMarker = L.marker(point, { icon: movetoIcon(), title: "Current", zIndexOffset: 1000 }).addTo(_map);
+}
+
+function AddDrivePath(p, m) {
+  if (!_init) reinitialize();
+  if (_init) {
+    _drivePathCoordinates = p;
+    _driveMakerJSON = m;
+    DoneDrivePath();
+  }
+}
+
+function toLeafletPoint(p) {
+  return p && typeof p.toLeaflet === "function" ? p.toLeaflet() : L.latLng(p);
+}
+
+function markerClicked(item, event) {
+  var idx = document.getElementById("UpdatePosition_IDX");
+  var lat = document.getElementById("UpdatePosition_LAT");
+  var lng = document.getElementById("UpdatePosition_LNG");
+  if (!idx || !lat || !lng) return;
+  idx.value = String(item.desc);
+  lat.value = String(event.latlng.lat);
+  lng.value = String(event.latlng.lng);
+  if (_program) _program.markerClicked(idx.value, lat.value, lng.value);
+}
+
+function DoneDrivePath() {
+  if (_drivePath) _map.removeLayer(_drivePath);
+  _drivePath = null;
+  for (var i = 0; i < _markersArray.length; ++i) _map.removeLayer(_markersArray[i]);
+  _markersArray = [];
+  if (_currentPosMarker) _map.removeLayer(_currentPosMarker);
+  _currentPosMarker = null;
+
+  var points = [];
+  for (var k = 0; k < _drivePathCoordinates.length; ++k) points.push(toLeafletPoint(_drivePathCoordinates[k]));
+  _drivePath = L.polyline(points, { color: "#FF0000", opacity: 0.5, weight: 3 }).addTo(_map);
+
+  for (var j = 0; j < _driveMakerJSON.length; ++j) {
+    var item = _driveMakerJSON[j];
+    var marker = L.marker([parseFloat(item.lat), parseFloat(item.lng)], { icon: pathIcon(), title: item.title });
+    marker.on("click", markerClicked.bind(null, item));
+    marker.addTo(_map);
+    _markersArray.push(marker);
+  }
+}
+
+function ShowNotice(show) {
+  var notice = document.getElementById("notice");
+  if (!notice) return;
+  notice.style.visibility = (!_init || show) ? "visible" : "hidden";
+}
+
+function ResetDrivePath() { _drivePathCoordinates = []; }
+
+function ReloadPage() { window.location.reload(); }
+
+window.addEventListener("load", function () {
+  connectProgram();
+  loadScript();
+});

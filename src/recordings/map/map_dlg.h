@@ -1,0 +1,77 @@
+#pragma once
+// The browser area of the map panel: the map page (a resource of the program)
+// in Qt WebEngine. The program runs short "javascript:" texts in the page; the
+// page tells the program that its map exists and that a route marker was
+// clicked over a web channel.
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include "platform/window_message.h"
+#include "recordings/map/map_page_base.h"
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebChannel;
+class MapPageBridge;
+
+class MapDlg : public QWebEngineView, public MapPageBase {
+  Q_OBJECT
+ public:
+  // pageFile: the page's file; empty for map/map.html beside the program.
+  explicit MapDlg(QWidget* parent = nullptr, const QString& pageFile = QString());
+  ~MapDlg() override;
+
+  // The main view and the handle of its position slider: a click on a route
+  // marker is posted to the owner as that slider's end-of-drag notification
+  // (WM_HSCROLL, code 8, the marker's index as the position).
+  void SetOwner(WindowHandle ownerWindow, WindowHandle positionSlider);
+  // Closed by Alt+F4 inside the map.
+  QPointer<QWidget> mainWindow;
+
+  int CheckPageReady() override;
+  int RunScript(const QString& script) override;
+
+  // 1 once the page has finished loading, 0 from the start of a reload.
+  int PageLoaded() const { return pageLoaded; }
+  // The page's InitVal as last reported: "true" once the map exists.
+  QString InitVal() const { return initVal; }
+  // Loads the page afresh (its tile address is read again).
+  void LoadMapPage();
+
+  QWebEngineProfile* Profile() const { return profile; }
+  QUrl PageUrl() const { return pageUrl; }
+
+ signals:
+  // The page reported a new InitVal.
+  void initValChanged(const QString& value);
+  // A marker click was forwarded to the owner (for tests and the log).
+  void markerSeek(int index);
+
+ protected:
+  bool IsOnline() const override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class MapPageBridge;
+  void OnInitVal(const QString& value);
+  void OnMarkerClicked(const QString& idx, const QString& lat, const QString& lng);
+  void OnLoadStarted();
+  void OnLoadFinished(bool ok);
+  void WatchFocusProxy();
+  bool HandleKey(QEvent* event);
+
+  QUrl pageUrl;
+  QWebEngineProfile* profile = nullptr;
+  QWebEnginePage* mapPage = nullptr;
+  QWebChannel* channel = nullptr;
+  MapPageBridge* bridge = nullptr;
+  WindowHandle owner = 0;
+  WindowHandle slider = 0;
+  int pageLoaded = 0;
+  QString initVal = QStringLiteral("false");
+  bool sawOffline = false;  // an offline answer since the last reload
+  bool tilesLocal = false;  // the page's tiles are files on this computer
+  QPointer<QWidget> watchedProxy;
+};

@@ -1,0 +1,279 @@
+// The real map page in Qt WebEngine: the route, the markers, the notice, a
+// marker click, the offline start and the tiles from a folder.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QMutex>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "platform/app_settings.h"
+#include "platform/message_ids.h"
+#include "platform/window_message.h"
+#include "recordings/map/map_dlg.h"
+#include "recordings/map/map_texts.h"
+#include "skin/local_strings.h"
+
+namespace {
+
+// A guard against a page that never answers; no test measures time.
+constexpr int kPatienceMs = 60000;
+
+bool WaitFor(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(kPatienceMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+QVariant Eval(MapDlg& map, const QString& script) {
+  QVariant result;
+  bool done = false;
+  map.page()->runJavaScript(script, [&](const QVariant& v) {
+    result = v;
+    done = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
+  return result;
+}
+
+// Records every request the page makes; blocks those to the network.
+class RequestLog : public QWebEngineUrlRequestInterceptor {
+ public:
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QUrl url = info.requestUrl();
+    QMutexLocker lock(&mutex);
+    urls << url;
+    if (url.scheme() == "http" || url.scheme() == "https") info.block(true);
+  }
+  QList<QUrl> Urls() {
+    QMutexLocker lock(&mutex);
+    return urls;
+  }
+
+ private:
+  QMutex mutex;
+  QList<QUrl> urls;
+};
+
+// The main view's stand-in: keeps the messages it is sent.
+class Owner : public MessageObject {
+ public:
+  struct Message {
+    int id;
+    WParam wParam;
+    LParam lParam;
+  };
+  std::vector<Message> messages;
+
+ protected:
+  std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override {
+    messages.push_back({id, wParam, lParam});
+    return 0;
+  }
+};
+
+GpsSample Valid(double lat, double lng) {
+  GpsSample s;
+  s.status = 'A';
+  s.isRmc = 1;
+  s.latHemisphere = lat < 0 ? 'S' : 'N';
+  s.lngHemisphere = lng < 0 ? 'W' : 'E';
+  const auto micro = [](double v) { return std::int32_t(std::llround(std::fabs(v) * 1e6)) % 1000000; };
+  s.latDegrees = std::int32_t(lat);
+  s.latMicro = micro(lat);
+  s.lngDegrees = std::int32_t(lng);
+  s.lngMicro = micro(lng);
+  return s;
+}
+
+std::vector<GpsSample> Drive() {
+  std::vector<GpsSample> samples;
+  for (int k = 0; k < 6; ++k) samples.push_back(Valid(48.1173 + 0.0004 * k, 11.51666 + 0.0006 * k));
+  samples[0].status = 'V';  // the start marker is the first valid sample: index 1
+  return samples;
+}
+
+class MapPageTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const QString bin = qEnvironmentVariable("ROAVIX_BIN_DIR");
+    ASSERT_TRUE(LoadStringBundle(bin + "/" + StringBundleFileName())) << "string bundle in " << bin.toStdString();
+  }
+  static void TearDownTestSuite() { UnloadStringBundle(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(tiles.isValid());
+    WriteSetting("Settings/Map", "tileUrl", QString());
+    WriteSetting("Settings/Map", "network", "auto");
+  }
+
+  // A small folder of tiles around the test drive: zoom 14, 3 x 3 tiles.
+  void WriteTiles() {
+    const int z = 14, n = 1 << z;
+    const double lat = 48.1173 * M_PI / 180;
+    const int cx = int((11.51666 + 180) / 360 * n);
+    const int cy = int((1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / M_PI) / 2 * n);
+    for (int x = cx - 1; x <= cx + 1; ++x)
+      for (int y = cy - 1; y <= cy + 1; ++y) {
+        QDir().mkpath(tiles.filePath(QString("%1/%2").arg(z).arg(x)));
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(230, 236, 220));
+        tile.save(tiles.filePath(QString("%1/%2/%3.png").arg(z).arg(x).arg(y)));
+      }
+  }
+
+  std::unique_ptr<MapDlg> OpenMap(RequestLog* log = nullptr) {
+    auto map = std::make_unique<MapDlg>(nullptr, qEnvironmentVariable("ROAVIX_BIN_DIR") + "/map/map.html");
+    if (log) map->Profile()->setUrlRequestInterceptor(log);
+    map->resize(480, 360);
+    map->show();
+    return map;
+  }
+
+  static bool Ready(MapDlg& map) { return map.PageLoaded() == 1 && map.InitVal() == "true"; }
+
+  QTemporaryDir tiles;
+};
+
+TEST_F(MapPageTest, ThePageHasItsElementsAndReportsItsMap) {
+  auto map = OpenMap();
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  EXPECT_EQ(map->CheckPageReady(), 1);
+  EXPECT_EQ(Eval(*map,
+                 "['MapDlg','notice','intro_image','map_canvas','UpdatePosition','UpdatePosition_IDX',"
+                 "'UpdatePosition_LAT','UpdatePosition_LNG','InitVal'].filter(id => !document.getElementById(id))"
+                 ".length")
+                .toInt(),
+            0);
+  EXPECT_EQ(Eval(*map, "document.getElementById('InitVal').value").toString(), "true");
+  EXPECT_EQ(Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString(), "visible");
+  EXPECT_GT(Eval(*map, "document.getElementById('intro_image').naturalWidth").toInt(), 0);  // picture 327
+  EXPECT_EQ(Eval(*map, "_map.getZoom()").toInt(), 14);
+  EXPECT_EQ(Eval(*map, "document.querySelector('.leaflet-control-attribution').textContent").toString(),
+            QString::fromUtf8("\u00a9 OpenStreetMap contributors"));
+  EXPECT_EQ(map->contextMenuPolicy(), Qt::NoContextMenu);
+  EXPECT_FALSE(map->acceptDrops());
+  ASSERT_NE(map->focusProxy(), nullptr);
+  EXPECT_FALSE(map->focusProxy()->acceptDrops());
+  EXPECT_EQ(map->Profile()->httpUserAgent().left(7), "Roavix/");
+}
+
+TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
+  RequestLog log;
+  auto map = OpenMap(&log);
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  Owner owner;
+  const WindowHandle slider = 4242;
+  map->SetOwner(owner.Handle(), slider);
+  const std::vector<GpsSample> drive = Drive();
+  map->SetTrackLength(int(drive.size()));
+
+  ASSERT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 1);
+  ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_drivePath !== null").toBool(); }));
+  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
+  EXPECT_EQ(Eval(*map, "_drivePath.getLatLngs().map(p => p.lat.toFixed(6) + ',' + p.lng.toFixed(6)).join(' ')")
+                .toString(),
+            "48.117300,11.516660 48.117700,11.517260 48.118100,11.517860 48.118500,11.518460 "
+            "48.118900,11.519060 48.119300,11.519660");
+  EXPECT_EQ(Eval(*map, "_drivePath.options.color + ' ' + _drivePath.options.opacity + ' ' + "
+                       "_drivePath.options.weight").toString(), "#FF0000 0.5 3");
+  EXPECT_EQ(Eval(*map, "_markersArray.length").toInt(), 1);
+  EXPECT_EQ(Eval(*map, "_markersArray[0].options.title").toString(), "48.117700/11.517260");
+
+  // The current position: moves, replaces the last marker and hides the notice.
+  for (int k : {2, 4}) {
+    ASSERT_EQ(map->SendMoveTo(drive[k]), 1);
+    EXPECT_EQ(map->RunScript(kHideNoticeScript), 0);
+    const QString expected = LatitudeText(drive[k]) + "," + LongitudeText(drive[k]);
+    ASSERT_TRUE(WaitFor([&] {
+      return Eval(*map, "_currentPosMarker ? _currentPosMarker.getLatLng().lat.toFixed(6) + ',' + "
+                        "_currentPosMarker.getLatLng().lng.toFixed(6) : ''").toString() == expected;
+    })) << k;
+    EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-marker-icon[title=\"Current\"]').length").toInt(), 1);
+    EXPECT_EQ(Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString(), "hidden");
+  }
+  EXPECT_EQ(map->RunScript(kShowNoticeScript), 0);
+  EXPECT_TRUE(WaitFor([&] {
+    return Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString() == "visible";
+  }));
+  EXPECT_EQ(map->RunScript("ShowNotice(false);"), 1);  // not a "javascript:" text
+
+  // A click on the start marker, as the user's click reaches Leaflet.
+  Eval(*map, "_markersArray[0]._icon.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: 5, "
+             "clientY: 5}))");
+  ASSERT_TRUE(WaitFor([&] { return !owner.messages.empty(); }));
+  ASSERT_EQ(owner.messages.size(), 1u);
+  EXPECT_EQ(owner.messages[0].id, int(WM_HSCROLL));
+  EXPECT_EQ(owner.messages[0].wParam, (WParam(1) << 16) | 8);
+  EXPECT_EQ(owner.messages[0].lParam, LParam(slider));
+  EXPECT_EQ(Eval(*map, "document.getElementById('UpdatePosition_IDX').value").toString(), "1");
+  EXPECT_NE(Eval(*map, "document.getElementById('UpdatePosition_LAT').value").toString(), "x");
+
+  // Without a track a click is ignored.
+  map->SetTrackLength(0);
+  Eval(*map, "_markersArray[0]._icon.dispatchEvent(new MouseEvent('click', {bubbles: true}))");
+  Eval(*map, "_markersArray.length");  // one round trip for the channel
+  QCoreApplication::processEvents();
+  EXPECT_EQ(owner.messages.size(), 1u);
+
+  // A new route replaces the old one and the current-position marker.
+  ASSERT_EQ(map->SendDrivePath(RouteText({drive[3], drive[4]}), "[]"), 1);
+  ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_drivePath.getLatLngs().length").toInt() == 2; }));
+  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
+  EXPECT_EQ(Eval(*map, "_markersArray.length + (_currentPosMarker ? 1 : 0)").toInt(), 0);
+}
+
+TEST_F(MapPageTest, OfflineStartShowsTheNoticeAndComingOnlineDrawsTheRoute) {
+  WriteSetting("Settings/Map", "network", "offline");
+  RequestLog log;
+  auto map = OpenMap(&log);
+  ASSERT_TRUE(WaitFor([&] { return map->PageLoaded() == 1; }));
+  const std::vector<GpsSample> drive = Drive();
+  map->SetTrackLength(int(drive.size()));
+  EXPECT_EQ(map->CheckPageReady(), -1);
+  EXPECT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 0);
+  EXPECT_EQ(map->SendMoveTo(drive[1]), 0);
+  EXPECT_EQ(Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString(), "visible");
+  EXPECT_EQ(Eval(*map, "_drivePath === null && _currentPosMarker === null").toBool(), true);
+
+  // Online: the next check reloads the page; a later one finds the map.
+  WriteSetting("Settings/Map", "network", "online");
+  EXPECT_EQ(map->CheckPageReady(), -1);
+  EXPECT_EQ(map->PageLoaded(), 0);
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  EXPECT_EQ(map->CheckPageReady(), 1);
+  EXPECT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 1);
+  EXPECT_TRUE(WaitFor([&] { return Eval(*map, "_drivePath ? _drivePath.getLatLngs().length : 0").toInt() == 6; }));
+}
+
+TEST_F(MapPageTest, TilesFromAFolderNeedNoNetwork) {
+  WriteTiles();
+  WriteSetting("Settings/Map", "tileUrl", tiles.path());
+  WriteSetting("Settings/Map", "network", "offline");  // a folder works whatever the network state
+  RequestLog log;
+  auto map = OpenMap(&log);
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  EXPECT_EQ(map->CheckPageReady(), 1);
+  const std::vector<GpsSample> drive = Drive();
+  ASSERT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 1);
+  ASSERT_EQ(map->SendMoveTo(drive[2]), 1);
+  ASSERT_TRUE(WaitFor([&] { return Eval(*map, "document.querySelectorAll('img.leaflet-tile-loaded').length").toInt() > 0; }));
+  const QList<QUrl> urls = log.Urls();
+  int tileRequests = 0;
+  for (const QUrl& url : urls) {
+    EXPECT_TRUE(url.scheme() == "qrc" || url.scheme() == "file" || url.scheme() == "data") << url.toString().toStdString();
+    if (url.scheme() == "file" && url.path().startsWith(tiles.path())) ++tileRequests;
+  }
+  EXPECT_GT(tileRequests, 0);
+}
+
+}  // namespace
