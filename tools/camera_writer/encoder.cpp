@@ -13,7 +13,7 @@ namespace {
 
 QString CacheName(const EncodeOptions& o) {
   // Bump the version when the encode commands change.
-  return QString("encode-v1-%1s-b%2%5-r%3-h%4.mkv")
+  return QString("encode-v2-%1s-b%2%5-r%3-h%4.mkv")
       .arg(o.seconds, 0, 'f', 2)
       .arg(o.bPictures ? 2 : 0)
       .arg(o.videoBitrate)
@@ -52,15 +52,16 @@ QString EncodeToCache(const EncodeOptions& o, const QString& cacheDir, QString* 
   const QString path = QDir(cacheDir).filePath(CacheName(o));
   if (QFileInfo(path).size() > 0) return path;
 
-  // An open-group recording drops the first group of pictures (one second).
-  const QString seconds = QString::number(o.seconds + (o.openGop ? 1.0 : 0.0), 'f', 3);
+  // An open-group recording drops the first group of pictures.
+  const double groupSeconds = kGroupPictures * 1001.0 / 30000.0;
+  const QString seconds = QString::number(o.seconds + (o.openGop ? groupSeconds : 0.0), 'f', 3);
   const QString rate = QString::number(o.videoBitrate);
   // Moving test pattern plus per-frame noise, so that every picture costs
   // real bits; a tone plus noise faded in, which the AAC encoder codes as
   // steady channel-pair frames.
   const QString video = QString("testsrc2=size=1920x1080:rate=30000/1001,hue=h=%1,noise=alls=20:allf=t")
                             .arg(o.hueShift);
-  QString x264 = "cabac=1:ref=1:weightp=0:8x8dct=0:keyint=30:min-keyint=30:scenecut=0";
+  QString x264 = QString("cabac=1:ref=1:weightp=0:8x8dct=0:keyint=%1:min-keyint=%1:scenecut=0").arg(kGroupPictures);
   x264 += o.bPictures ? ":bframes=2:b-adapt=0:b-pyramid=0" : ":bframes=0";
   if (o.openGop) x264 += ":open-gop=1";
   const QString tmp = path + ".part.mkv";

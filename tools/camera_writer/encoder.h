@@ -5,6 +5,11 @@
 #include <QString>
 #include <vector>
 
+// Pictures per group: a key frame every half second, as the camera codes
+// them. A repair takes every fourth key frame as a sync sample and wants one
+// per 100 pictures, so groups must stay well below 25 pictures.
+inline constexpr int kGroupPictures = 15;
+
 struct EncodeOptions {
   double seconds = 5;
   bool bPictures = false;

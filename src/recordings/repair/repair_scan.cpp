@@ -211,7 +211,9 @@ int Scanner::Run() {
         else
           scan.audio.push_back({p, size});
       }
-      join = end == End::NextFrame && !join;
+      // A frame that ended at another frame's start sets the join flag (or
+      // keeps it set); any other end clears it.
+      join = end == End::NextFrame;
       p = next;
     } else if (TextStartAt(p)) {
       if (p != next) break;

@@ -54,6 +54,12 @@ TEST_P(RepairFixture, RepairedFileDecodesAndMatchesTheFinishedTwin) {
   ASSERT_EQ(job.result, kRepairDone) << job.message;
   EXPECT_EQ(job.scan.templateSet, GetParam().templateSet);
   EXPECT_TRUE(ReadFileBytes(RepairBackupPath(path)) == damaged);
+  // The writer codes a key frame every 15 pictures, as the camera does, and
+  // every fourth is a sync sample: one per 60 pictures, so that recordings of
+  // any length keep more than one sync sample per 100 pictures.
+  ASSERT_FALSE(job.scan.sync.empty());
+  EXPECT_EQ(job.scan.sync.front(), 1u);
+  for (std::size_t i = 1; i < job.scan.sync.size(); ++i) EXPECT_EQ(job.scan.sync[i] - job.scan.sync[i - 1], 60u);
 
   // Sizes of the samples the scan kept equal the twin's; the twin lists the
   // two trimmed video frames as well.

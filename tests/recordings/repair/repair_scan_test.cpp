@@ -114,6 +114,41 @@ TEST(RepairScan, AudioFrameSplitAtAFalseFrameStartIsJoined) {
   EXPECT_EQ(scan.audio[2], rec.audio[3]);
 }
 
+// Pieces of audio as written (each starts like a frame) and the frames the
+// scan lists. The join flag, once set by a frame that ended at another
+// frame's start, stays set while frames keep ending that way.
+struct JoinCase {
+  const char* name;
+  std::vector<std::uint32_t> pieces;
+  std::vector<std::uint32_t> listed;
+};
+
+class RepairScanJoins : public testing::TestWithParam<JoinCase> {};
+
+TEST_P(RepairScanJoins, ListsTheFramesOfTheCameraRule) {
+  SyntheticRecording rec;
+  rec.Key();
+  for (std::uint32_t size : GetParam().pieces) rec.Audio(size);
+  rec.Picture();
+  const RepairScan scan = Scan(rec);
+  std::vector<std::uint32_t> sizes;
+  std::uint64_t at = rec.audio.front().offset;
+  for (const RepairSample& s : scan.audio) {
+    EXPECT_EQ(s.offset, at);
+    at += s.size;
+    sizes.push_back(s.size);
+  }
+  EXPECT_EQ(sizes, GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepairScanJoins,
+    testing::Values(JoinCase{"TwoSmallPiecesJoin", {200, 200, 320, 320}, {400, 320, 320}},
+                    JoinCase{"PieceAfterAListedSplitStillJoins", {341, 239, 106}, {341, 345}},
+                    JoinCase{"JoinsAgainAfterAJoin", {300, 150, 150, 300}, {450, 450}},
+                    JoinCase{"FramesEndingAtAPictureDoNotJoin", {341}, {341}}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(RepairScan, AudioFrameAtTheEndOfTheFile) {
   SyntheticRecording rec;
   rec.Key();
