@@ -1,0 +1,143 @@
+// Opening a recording: every failure and its message, and the repair offer
+// on the unfinished camera-format fixture.
+#include <QFileInfo>
+
+#include "playback_test_support.h"
+#include "recordings/fixture_paths.h"
+#include "recordings/repair/repair.h"
+
+namespace {
+
+class OpenTest : public PlaybackTest {
+ protected:
+  // A copy of the unfinished fixture, in the list as row 0.
+  QString AddUnfinished() {
+    const QString path = dir.filePath("0101123400012.mp4");
+    EXPECT_TRUE(QFile::copy(RecordingFixture("unfinished/0101123400012.mp4"), path));
+    EXPECT_EQ(catalogue.AddFile(path, list), 1);
+    return path;
+  }
+  static bool RealRepair(const QString& path) {
+    RepairJob job;
+    RepairControl control;
+    RepairRecording(QFile::encodeName(path).toStdString(), job, control);
+    return job.result == kRepairDone;
+  }
+};
+
+TEST_F(OpenTest, RowsOutsideTheListOpenNothing) {
+  AddThree();
+  for (int row : {-1, 3, 100}) EXPECT_EQ(controller.OpenRecording(row), 0) << row;
+  EXPECT_EQ(player.calls, QStringList{});
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST_F(OpenTest, FailuresTellWhy) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    int message;
+    bool stillPlays;  // refused before what plays is stopped
+  };
+  AddThree();
+  const Case cases[] = {
+      {"row without key", [this] { list.AppendRow({}, {}); }, 178, true},
+      {"file gone", [this] { QFile::remove(dir.filePath("0101123000012.mp4")); }, 213, false},
+      {"engine refuses", [this] { player.refuse.insert("0101123100012.mp4"); }, 178, false},
+  };
+  const int rows[] = {3, 0, 1};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(controller.OpenRecording(2), 1);
+    const int leaves = view.fullScreenLeaves;
+    const int messages = dialogs.MessageTexts().size();
+    cases[i].arrange();
+    EXPECT_EQ(controller.OpenRecording(rows[i]), 0) << cases[i].what;
+    EXPECT_EQ(player.IsOpen(), cases[i].stillPlays) << cases[i].what;
+    EXPECT_EQ(dialogs.MessageTexts().mid(messages), QStringList{Str(cases[i].message)}) << cases[i].what;
+    EXPECT_EQ(view.fullScreenLeaves, leaves + 1) << cases[i].what;
+    EXPECT_EQ(host.TickTimerRunning(), cases[i].stillPlays);
+    EXPECT_EQ(host.awake, cases[i].stillPlays);
+  }
+}
+
+TEST_F(OpenTest, FileHeldByAnotherProgramIsNotOpened) {
+  AddThree();
+  QFile writer(dir.filePath("0101123100012.mp4"));
+  ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+  EXPECT_EQ(controller.OpenRecording(1), 0);
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{Str(215)});
+  EXPECT_EQ(player.opens, 0);
+  writer.close();
+  EXPECT_EQ(controller.OpenRecording(1), 1);
+}
+
+TEST_F(OpenTest, UnfinishedRecordingOffersTheRepair) {
+  AddUnfinished();
+  dialogs.Answer(IDOK);
+  dialogs.Answer(IDNO);
+  EXPECT_EQ(controller.OpenRecording(0), 0);
+  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{Str(178), Str(210)}));
+  EXPECT_EQ(dialogs.Questions()[1].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(controller.CurrentIndex(), -1);
+  EXPECT_TRUE(host.repairPaths.empty());
+  EXPECT_EQ(player.opens, 0);
+}
+
+TEST_F(OpenTest, RepairNeedsRoomBesideTheFile) {
+  const QString path = AddUnfinished();
+  const std::uint64_t size = QFileInfo(path).size();
+  const std::uint64_t beyond = 300ull << 20;
+  struct Case {
+    std::optional<std::uint64_t> freeBytes;
+    bool repairs;
+  };
+  const Case cases[] = {
+      {size + beyond - 1, false},
+      {0, false},
+      {size + beyond, true},
+      {4ull << 30, true},     // 4 GiB or more: no size check
+      {std::nullopt, true},   // the drive cannot be asked
+  };
+  for (const Case& c : cases) {
+    host.freeSpace = c.freeBytes;
+    host.repairPaths.clear();
+    const int before = dialogs.MessageTexts().size();
+    dialogs.Answer(IDOK);
+    dialogs.Answer(IDYES);
+    EXPECT_EQ(controller.OpenRecording(0), 0);
+    const QStringList expected = c.repairs ? QStringList{Str(178), Str(210), Str(214)}
+                                           : QStringList{Str(178), Str(210), Str(238)};
+    EXPECT_EQ(dialogs.MessageTexts().mid(before), expected) << c.freeBytes.value_or(0);
+    EXPECT_EQ(host.repairPaths.size(), c.repairs ? 1u : 0u);
+  }
+  EXPECT_EQ(host.repairPaths.front(), QFileInfo(path).absoluteFilePath());
+}
+
+TEST_F(OpenTest, RepairThatSucceedsPlaysTheRecording) {
+  const QString path = AddUnfinished();
+  host.freeSpace = 8ull << 30;
+  host.repair = RealRepair;
+  dialogs.Answer(IDOK);
+  dialogs.Answer(IDYES);
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{Str(178), Str(210), Str(212)}));
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath("original_0101123400012.mp4")));
+  EXPECT_EQ(player.openFileName, "0101123400012.mp4");
+  EXPECT_GT(view.progressMax, 100);
+  EXPECT_EQ(controller.CurrentIndex(), 0);
+  EXPECT_GT(controller.SampleCount(), 0);
+}
+
+TEST_F(OpenTest, NamesGoToThePlayerAsTheirOwnBytes) {
+  const QString folder = QStringLiteral("ドライブ記録");
+  ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+  const QString path = dir.filePath(folder + "/0101123000012.mp4");
+  ASSERT_TRUE(WriteRecording(path, CameraMp4WithTrack(150, Drive(5)), 10 * kMiB));
+  ASSERT_EQ(catalogue.AddFile(path, list), 1);
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  EXPECT_EQ(player.openFolder, dir.filePath(folder) + '/');
+  EXPECT_EQ(player.openFileName, QByteArray("0101123000012.mp4"));
+  EXPECT_EQ(QFile::encodeName(player.openFolder), (dir.path() + "/ドライブ記録/").toUtf8());
+}
+
+}  // namespace
