@@ -15,6 +15,13 @@ QString WithPath(int string, const QString& path, std::uint16_t language) {
   return LoadLocalString(string, language) + QString(" (%1)").arg(QDir::toNativeSeparators(path));
 }
 
+// A name typed without an extension is a JPEG file (the dialog usually has
+// added it already).
+QString WithDefaultSuffix(const QString& path) {
+  if (!QFileInfo(path).suffix().isEmpty()) return path;
+  return (path.endsWith('.') ? path : path + '.') + kPictureDefaultSuffix;
+}
+
 }  // namespace
 
 QString PictureWriteMessage(const ImageWriteResult& result, const QString& path, std::uint16_t language) {
@@ -39,8 +46,9 @@ PictureSaveResult SavePictureAs(Dialogs& dialogs, std::uint16_t language, QWidge
                                 const PictureSaveRequest& request) {
   std::optional<QImage> picture;
   for (;;) {
-    const QString path = dialogs.SaveFile(kPictureFileFilter, request.initialName, kPictureDefaultSuffix, owner);
+    QString path = dialogs.SaveFile(kPictureFileFilter, request.initialName, kPictureDefaultSuffix, owner);
     if (path.isEmpty()) return {PictureSaveOutcome::Cancelled, {}};
+    path = WithDefaultSuffix(path);
     if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
       dialogs.MessageBox(WithPath(kFileExistsString, path, language), MessageButtons::Ok, owner);
       continue;  // a fresh dialog

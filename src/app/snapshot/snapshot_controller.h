@@ -1,0 +1,65 @@
+#pragma once
+// Taking the picture on screen out of the player: saving it as a JPEG, BMP or
+// PNG file (never over an existing file), printing it, or handing it to the
+// defog tool. Each pauses playback first. No widgets: the main view lends the
+// player, the transport, its dialogs and the few things below.
+#include <QImage>
+#include <cstdint>
+#include <functional>
+
+class Dialogs;
+class IPlayer;
+class ITransportView;
+class QWidget;
+
+// Command ids of the snapshot menu.
+inline constexpr int ID_SAVE_SNAPSHOT = 32779;
+inline constexpr int ID_PRINT_SNAPSHOT = 32780;
+
+// What the snapshot operations need of the main view beyond the player.
+class ISnapshotHost {
+ public:
+  virtual ~ISnapshotHost() = default;
+  // The view's pause: the player and the play/pause buttons together.
+  virtual void Pause() = 0;
+  // Prints the picture through the print dialog (owned by the view).
+  virtual void PrintPicture(const QImage& picture) = 0;
+  // Gives the picture to the defog dialog and shows it above everything.
+  virtual void ShowDefog(const QImage& picture) = 0;
+};
+
+class SnapshotController {
+ public:
+  // owner: the window the dialogs belong to (may be null).
+  SnapshotController(IPlayer& player, ITransportView& transport, ISnapshotHost& host, Dialogs& dialogs,
+                     QWidget* owner, std::uint16_t language);
+
+  // The snapshot menu opens only while a recording is open.
+  bool CanShowMenu() const;
+  // Offers a command of the snapshot menu; true when it was one.
+  bool OnCommand(int id);
+
+  // Nothing when no recording is open.
+  void SaveSnapshot();
+  // Pauses in any case; prints when a recording is open.
+  void PrintSnapshot();
+  // String 227 when no recording is open; else leaves full screen, pauses and
+  // shows the picture in the defog dialog.
+  void OpenDefog();
+
+  // Runs between a save's write and the naming of its file (tests).
+  void SetBeforeNamingHook(std::function<void()> hook) { beforeNaming = std::move(hook); }
+
+ private:
+  // The picture on screen; null (and string 227 shown) when none was taken.
+  QImage Capture();
+  void ShowNoPicture();
+
+  IPlayer& player;
+  ITransportView& transport;
+  ISnapshotHost& host;
+  Dialogs& dialogs;
+  QWidget* const owner;
+  const std::uint16_t language;
+  std::function<void()> beforeNaming;
+};

@@ -1,0 +1,352 @@
+// Saving, printing and defogging the picture on screen, against a scripted
+// player and against the real engine on a real recording.
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPrinter>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/playback/engine_player.h"
+#include "app/playback/scripted_player.h"
+#include "app/playback/transport_view.h"
+#include "app/snapshot/snapshot_controller.h"
+#include "app/snapshot/snapshot_menu.h"
+#include "engine/engine_test_support.h"
+#include "imagetools/print_bitmap.h"
+#include "platform/scripted_dialogs.h"
+#include "skin/local_strings.h"
+#include "support/test_paths.h"
+
+namespace {
+
+// One log of what the neighbours were asked, in order.
+struct CallLog {
+  QStringList calls;
+};
+
+class LoggingTransport : public RecordingTransportView {
+ public:
+  explicit LoggingTransport(CallLog& log) : log(log) {}
+  void LeaveFullScreen() override {
+    log.calls << "LeaveFullScreen";
+    RecordingTransportView::LeaveFullScreen();
+  }
+
+ private:
+  CallLog& log;
+};
+
+class TestHost : public ISnapshotHost {
+ public:
+  TestHost(IPlayer& player, CallLog& log) : player(player), log(log) {}
+  void Pause() override {
+    log.calls << "Pause";
+    player.Pause();
+  }
+  void PrintPicture(const QImage& picture) override {
+    log.calls << "Print";
+    PrintBitmap(nullptr, picture);
+  }
+  void ShowDefog(const QImage& picture) override {
+    log.calls << "Defog";
+    defogPicture = picture;
+  }
+  QImage defogPicture;
+
+ private:
+  IPlayer& player;
+  CallLog& log;
+};
+
+// The scripted dialogs, with something done right after the save dialog's
+// answer (the recording closed, a file made under the chosen name).
+class DialogsWithAfterSave : public Dialogs {
+ public:
+  ScriptedDialogs script;
+  std::function<void(const QString& answer)> afterSave;
+
+  int MessageBox(const QString& text, MessageButtons buttons, QWidget* owner) override {
+    return script.MessageBox(text, buttons, owner);
+  }
+  QString BrowseFolder(const QString& title, QWidget* owner) override { return script.BrowseFolder(title, owner); }
+  QStringList OpenFiles(const QString& filter, QWidget* owner) override { return script.OpenFiles(filter, owner); }
+  QString SaveFile(const QString& filter, const QString& initialName, const QString& suffix,
+                   QWidget* owner) override {
+    const QString answer = script.SaveFile(filter, initialName, suffix, owner);
+    if (afterSave) afterSave(answer);
+    return answer;
+  }
+  bool Print(QPrinter& printer, QWidget* owner) override { return script.Print(printer, owner); }
+};
+
+QByteArray Bytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QStringList Entries(const QTemporaryDir& dir) {
+  return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QString Text(int number, const QString& path = {}) {
+  const QString text = LoadLocalString(number, kLangEnglish);
+  return path.isEmpty() ? text : text + " (" + path + ")";
+}
+
+class Snapshot : public testing::Test {
+ public:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName()))); }
+  static void TearDownTestSuite() { UnloadStringBundle(); }
+
+  void SetUp() override {
+    player.picture.fill(qRgb(40, 90, 160));
+    ASSERT_TRUE(player.Open("/card/", "0101090000012.mp4"));
+    player.Play();
+    player.calls.clear();
+  }
+
+  QStringList Kinds() const {
+    QStringList kinds;
+    for (const DialogQuestion& q : dialogs.script.Questions())
+      kinds << (q.kind == DialogQuestion::Kind::SaveFile  ? "save"
+                : q.kind == DialogQuestion::Kind::Message ? "message"
+                : q.kind == DialogQuestion::Kind::Print   ? "print"
+                                                          : "other");
+    return kinds;
+  }
+
+  CallLog log;
+  ScriptedPlayer player;
+  LoggingTransport transport{log};
+  TestHost host{player, log};
+  DialogsWithAfterSave dialogs;
+  SnapshotController snapshot{player, transport, host, dialogs, nullptr, kLangEnglish};
+  QTemporaryDir dir;
+};
+
+TEST_F(Snapshot, AnExistingNameIsRefusedAndAskedAgainCancelSavesNothing) {
+  const QString taken = dir.filePath("taken.jpg");
+  Put(taken, "an earlier picture");
+  dialogs.script.Answer(taken);
+  dialogs.script.Answer(IDOK);
+  snapshot.OnCommand(ID_SAVE_SNAPSHOT);
+
+  EXPECT_EQ(Kinds(), (QStringList{"save", "message", "save"}));
+  const DialogQuestion& ask = dialogs.script.Questions()[0];
+  EXPECT_EQ(ask.filter, "JPEG File (*.jpg)|*.jpg|Bitmap File (*.bmp)|*.bmp|PNG File (*.png)|*.png||");
+  EXPECT_EQ(ask.initialName, "");
+  EXPECT_EQ(ask.defaultSuffix, "jpg");
+  EXPECT_EQ(dialogs.script.MessageTexts(), QStringList{Text(205, taken)});
+  EXPECT_EQ(Bytes(taken), "an earlier picture");
+  EXPECT_EQ(Entries(dir), QStringList{"taken.jpg"});
+  EXPECT_TRUE(dialogs.script.Mismatches().isEmpty());
+}
+
+TEST_F(Snapshot, SavesByExtensionAtTheSurfaceSizeAndStaysPaused) {
+  struct Case {
+    const char* answer;
+    const char* written;
+    QByteArray format;
+  };
+  const Case cases[] = {{"shot", "shot.jpg", "jpeg"}, {"b.bmp", "b.bmp", "bmp"}, {"p.png", "p.png", "png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    player.Play();
+    dialogs.script.Answer(dir.filePath(c.answer));
+    snapshot.SaveSnapshot();
+    EXPECT_TRUE(player.IsPaused());
+    QImageReader reader(dir.filePath(c.written));
+    reader.setDecideFormatFromContent(true);
+    EXPECT_EQ(reader.format(), c.format);
+    EXPECT_EQ(reader.size(), QSize(1280, 720));
+  }
+  EXPECT_EQ(Entries(dir), (QStringList{"b.bmp", "p.png", "shot.jpg"}));
+  EXPECT_TRUE(dialogs.script.MessageTexts().isEmpty());
+}
+
+TEST_F(Snapshot, RefusalsAreToldAndWriteNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(Snapshot&)> arrange;
+    const char* answer;
+    int string;
+    bool withPath;
+  };
+  const Case cases[] = {
+      {"an extension no writer claims", [](Snapshot&) {}, "notes.txt", 240, true},
+      {"an empty capture", [](Snapshot& s) { s.player.picture = QImage(); }, "empty.png", 227, false},
+      {"a folder that does not exist", [](Snapshot&) {}, "missing/x.png", 241, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player.picture = QImage(1280, 720, QImage::Format_RGB32);
+    player.picture.fill(Qt::gray);
+    c.arrange(*this);
+    const QString path = dir.filePath(c.answer);
+    dialogs.script.Answer(path);
+    dialogs.script.Answer(IDOK);
+    snapshot.SaveSnapshot();
+    ASSERT_FALSE(dialogs.script.MessageTexts().isEmpty());
+    EXPECT_TRUE(dialogs.script.MessageTexts().last().startsWith(Text(c.string, c.withPath ? path : QString())))
+        << dialogs.script.MessageTexts().last().toStdString();
+    EXPECT_EQ(dialogs.script.PendingAnswers(), 0u) << "no second dialog";
+    EXPECT_TRUE(Entries(dir).isEmpty());
+  }
+}
+
+TEST_F(Snapshot, AFileThatAppearsAfterTheAnswerIsNeverTouched) {
+  // Made right after the dialog's answer: refused before anything is written.
+  const QString early = dir.filePath("early.png");
+  dialogs.afterSave = [&](const QString& answer) {
+    if (answer == early) Put(answer, "made after the answer");
+  };
+  dialogs.script.Answer(early);
+  dialogs.script.Answer(IDOK);
+  snapshot.SaveSnapshot();
+  EXPECT_EQ(Bytes(early), "made after the answer");
+  EXPECT_EQ(dialogs.script.MessageTexts(), QStringList{Text(205, early)});
+
+  // Made while the picture is being written: the file that came first wins
+  // and the dialog comes again.
+  const QString late = dir.filePath("late.png");
+  const QString other = dir.filePath("other.png");
+  snapshot.SetBeforeNamingHook([&] {
+    if (!QFile::exists(late)) Put(late, "made during the write");
+  });
+  dialogs.script.Answer(late);
+  dialogs.script.Answer(IDOK);
+  dialogs.script.Answer(other);
+  snapshot.SaveSnapshot();
+  EXPECT_EQ(Bytes(late), "made during the write");
+  EXPECT_EQ(dialogs.script.MessageTexts().last(), Text(205, late));
+  EXPECT_EQ(QImage(other).size(), QSize(1280, 720));
+  EXPECT_EQ(Entries(dir), (QStringList{"early.png", "late.png", "other.png"})) << "no leftovers";
+}
+
+TEST_F(Snapshot, NothingIsSavedWhenTheRecordingClosesDuringTheDialog) {
+  dialogs.afterSave = [&](const QString&) { player.Close(); };
+  dialogs.script.Answer(dir.filePath("x.png"));
+  snapshot.SaveSnapshot();
+  EXPECT_TRUE(Entries(dir).isEmpty());
+  EXPECT_TRUE(dialogs.script.MessageTexts().isEmpty());
+}
+
+TEST_F(Snapshot, WithNothingOpen) {
+  player.Close();
+  log.calls.clear();
+  EXPECT_FALSE(snapshot.CanShowMenu());
+  snapshot.SaveSnapshot();
+  EXPECT_TRUE(dialogs.script.Questions().empty()) << "saving does nothing";
+  EXPECT_TRUE(log.calls.isEmpty());
+  snapshot.PrintSnapshot();
+  EXPECT_EQ(log.calls, QStringList{"Pause"}) << "printing pauses in any case";
+  EXPECT_TRUE(dialogs.script.Questions().empty());
+  snapshot.OpenDefog();
+  EXPECT_EQ(dialogs.script.MessageTexts(), QStringList{Text(227)});
+  EXPECT_EQ(log.calls, QStringList{"Pause"}) << "no full screen change, no defog dialog";
+}
+
+TEST_F(Snapshot, DefogLeavesFullScreenPausesThenShowsThePicture) {
+  snapshot.OpenDefog();
+  EXPECT_EQ(log.calls, (QStringList{"LeaveFullScreen", "Pause", "Defog"}));
+  EXPECT_TRUE(player.IsPaused());
+  EXPECT_EQ(host.defogPicture.size(), QSize(1280, 720));
+  EXPECT_EQ(host.defogPicture.pixel(10, 10), qRgb(40, 90, 160));
+
+  // An empty capture is told and opens nothing; printing it prints nothing.
+  log.calls.clear();
+  player.picture = QImage();
+  snapshot.OpenDefog();
+  snapshot.PrintSnapshot();
+  EXPECT_EQ(log.calls, (QStringList{"LeaveFullScreen", "Pause", "Pause"}));
+  EXPECT_EQ(dialogs.script.MessageTexts(), (QStringList{Text(227), Text(227)}));
+}
+
+TEST_F(Snapshot, PrintsOneLandscapePageAndPauses) {
+  const QString pdf = dir.filePath("snapshot.pdf");
+  dialogs.script.Answer(ScriptedDialogs::PrintAnswer([&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    return true;
+  }));
+  snapshot.OnCommand(ID_PRINT_SNAPSHOT);
+  EXPECT_EQ(log.calls, (QStringList{"Pause", "Print"}));
+  EXPECT_TRUE(player.IsPaused());
+  QProcess info;
+  info.start("pdfinfo", {pdf});
+  ASSERT_TRUE(info.waitForFinished(60000));
+  const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+  EXPECT_TRUE(text.contains(QRegularExpression("Pages:\\s+1\\n"))) << text.toStdString();
+  const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(text);
+  ASSERT_TRUE(size.hasMatch());
+  EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
+}
+
+TEST_F(Snapshot, TheMenuOffersSaveAndPrint) {
+  EXPECT_TRUE(snapshot.CanShowMenu());
+  std::unique_ptr<QMenu> menu(BuildSnapshotMenu(nullptr, kLangEnglish));
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[0]->text(), "Save picture...");
+  EXPECT_EQ(menu->actions()[0]->data().toInt(), ID_SAVE_SNAPSHOT);
+  EXPECT_EQ(menu->actions()[1]->text(), "Print picture...");
+  EXPECT_EQ(menu->actions()[1]->data().toInt(), ID_PRINT_SNAPSHOT);
+  EXPECT_FALSE(snapshot.OnCommand(20013));
+}
+
+// The real engine: a 640 x 360 recording playing, saved as the 1280 x 720
+// picture of the video surface, and paused for good.
+class SnapshotOnTheEngine : public EngineSuite {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    EngineSuite::SetUpTestSuite();
+    ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
+  }
+  static void TearDownTestSuite() {
+    UnloadStringBundle();
+    EngineSuite::TearDownTestSuite();
+  }
+};
+
+TEST_F(SnapshotOnTheEngine, APngIsTheSurfaceSizeAndPlaybackStaysPaused) {
+  EnginePlayer player;
+  CallLog log;
+  RecordingTransportView transport;
+  TestHost host(player, log);
+  ScriptedDialogs dialogs;
+  SnapshotController snapshot(player, transport, host, dialogs, nullptr, kLangEnglish);
+  const QFileInfo recording(FixtureFile("tone.mp4"));
+  ASSERT_TRUE(recording.exists());
+  player.ResetSlots();
+  ASSERT_TRUE(player.Open(recording.absolutePath() + '/', QFile::encodeName(recording.fileName())));
+  player.SetShowOnPrimary(true);
+  ASSERT_TRUE(WaitUntil([&] { return Renderer()->ShownCount() > 3; }, 10000));
+  ASSERT_FALSE(player.IsPaused());
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("moment.png");
+  dialogs.Answer(path);
+  snapshot.SaveSnapshot();
+  EXPECT_TRUE(player.IsPaused());
+  const QImage saved(path);
+  EXPECT_EQ(saved.size(), QSize(1280, 720));
+  const std::int64_t at = player.PositionUs();
+  WaitQuiet([] { return Renderer()->ShownCount(); }, 300);
+  EXPECT_TRUE(player.IsPaused());
+  EXPECT_EQ(player.PositionUs(), at) << "still paused";
+  player.Close();
+}
+
+}  // namespace
