@@ -2,9 +2,11 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QCursor>
 #include <QKeyEvent>
 
 #include "platform/message_ids.h"
+#include "recordings/map/map_dlg.h"
 #include "skin/controls/control_factory.h"
 #include "skin/controls/drop_forward.h"
 #include "skin/local_strings.h"
@@ -13,6 +15,10 @@
 namespace {
 
 constexpr int kCloseTooltip = 198;
+constexpr std::uint32_t kTitleGrips = kGripLeft | kGripRight | kGripTop;
+constexpr std::uint32_t kBottomGrips = kGripLeft | kGripRight | kGripBottom;
+
+bool IsEdge(int code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
 
 }  // namespace
 
@@ -36,11 +42,20 @@ void MapBGDlg::Build(WindowHandle viewHandle, ResStorage& skin, std::uint16_t la
   leftRect = ComponentRect(skin, kLeftComponent);
   rightRect = ComponentRect(skin, kRightComponent);
   bottomRect = ComponentRect(skin, kBottomComponent);
+  skinRects = {panelRect, titleRect, ComponentRect(skin, kCloseComponent, titleRect.topLeft()), leftRect,
+               rightRect, bottomRect, ComponentRect(skin, kBrowserComponent)};
   resize(panelRect.size());
+  if (!mapView) {
+    mapView = new MapDlg(this);
+    mapView->setGeometry(skinRects.map);
+    mapView->mainWindow = Frame();
+    mapView->lower();
+    mapView->show();
+  }
 
   const std::uint32_t pieceFlags = SKIN_BACKBUFFER | LBL_GRIP;
   BuildLabel(titleBar, this, skin, {kTitleComponent, kTitleId, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
-  titleBar.dragType = kGripLeft | kGripRight | kGripTop;
+  titleBar.dragType = kTitleGrips;
   titleBar.dragTarget = this;
   BuildButton(closeButton, &titleBar, skin,
               {kCloseComponent, kCloseCommand, SKIN_HOVER | BTN_SHAPED, titleRect.topLeft(), Handle(), view});
@@ -52,22 +67,28 @@ void MapBGDlg::Build(WindowHandle viewHandle, ResStorage& skin, std::uint16_t la
   rightBorder.dragType = kGripRight;
   BuildLabel(bottomBorder, this, skin,
              {kBottomComponent, kBottomId, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
-  bottomBorder.dragType = kGripLeft | kGripRight | kGripBottom;
+  bottomBorder.dragType = kBottomGrips;
+  for (QWidget* w : std::initializer_list<QWidget*>{this, &titleBar, &closeButton, &leftBorder, &rightBorder,
+                                                    &bottomBorder})
+    w->installEventFilter(this);
   LayoutControls();
 }
 
 void MapBGDlg::LayoutControls() {
   if (!storage) return;
-  const int w = width(), h = height();
-  titleBar.setGeometry(0, 0, w, titleRect.height());
-  // The close button keeps its distance from the right end.
-  const QRect close = ComponentRect(*storage, kCloseComponent, titleRect.topLeft());
-  closeButton.move(close.x() + (w - panelRect.width()), close.y());
-  const int sideTop = titleRect.height();
-  const int sideHeight = std::max(0, h - sideTop - bottomRect.height());
-  leftBorder.setGeometry(0, sideTop, leftRect.width(), sideHeight);
-  rightBorder.setGeometry(w - rightRect.width(), sideTop, rightRect.width(), sideHeight);
-  bottomBorder.setGeometry(0, h - bottomRect.height(), w, bottomRect.height());
+  const MapPanelLayout l = LayoutMapPanel(skinRects, width(), height());
+  bottomBorder.setGeometry(l.bottom);
+  leftBorder.setGeometry(l.left);
+  rightBorder.setGeometry(l.right);
+  titleBar.setGeometry(l.title);
+  closeButton.setGeometry(l.close);
+  const bool maximized = Frame() && Frame()->isMaximized();
+  titleBar.dragType = maximized ? 0 : kTitleGrips;
+  bottomBorder.dragType = maximized ? 0 : kBottomGrips;
+  if (mapView) {
+    mapView->setGeometry(l.map);
+    mapView->lower();
+  }
 }
 
 void MapBGDlg::resizeEvent(QResizeEvent* event) {
@@ -80,7 +101,49 @@ std::intptr_t MapBGDlg::OnWindowMessage(int id, WParam wParam, LParam lParam) {
     hide();
     return 0;
   }
+  if (id == WM_MOUSEMOVE && wParam == 1 && IsEdge(resizeEdge.load())) DragEdge();
+  if (id == WM_LBUTTONUP) EndEdgeDrag();
   return CSlideSon::OnWindowMessage(id, wParam, lParam);
+}
+
+void MapBGDlg::DragEdge() {
+  // The panel itself shows the new outline as it follows the pointer.
+  dragRect = DragMapPanelOutline(dragRect.isNull() ? frameGeometry() : dragRect, resizeEdge.load(), QCursor::pos());
+  setGeometry(dragRect);
+}
+
+void MapBGDlg::EndEdgeDrag() {
+  if (dragRect.isNull()) return;
+  const QRect finished = FinishMapPanelResize(dragRect, resizeEdge.load(), panelRect.size());
+  dragRect = QRect();
+  setGeometry(finished);
+  LayoutControls();
+}
+
+bool MapBGDlg::PreTranslateKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier)) {
+    if (QWidget* frame = Frame()) frame->close();
+    return true;
+  }
+  switch (key->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Cancel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MapBGDlg::eventFilter(QObject* watched, QEvent* event) {
+  // A release of the space bar that the controls leave reaches the panel's
+  // own keyReleaseEvent.
+  if (PreTranslateKey(event)) return true;
+  return CSlideSon::eventFilter(watched, event);
 }
 
 void MapBGDlg::keyReleaseEvent(QKeyEvent* event) {

@@ -184,8 +184,7 @@ void MapDlg::WatchFocusProxy() {
 bool MapDlg::HandleKey(QEvent* event) {
   if (event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && mainViewWindow.load())
-      SendMessage(mainViewWindow.load(), WM_TOGGLE_PLAY);
+    if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && owner) SendMessage(owner, WM_TOGGLE_PLAY);
     return false;
   }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
