@@ -1,0 +1,126 @@
+// The controller on the real engine: camera-format recordings in folders
+// named in Japanese and in Russian open and play, with sound (SDL's disk
+// driver writes what the device plays), progress, speed and, for the AVI
+// recording, its captions.
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "app/playback/engine_player.h"
+#include "engine/engine_test_support.h"
+#include "playback_test_support.h"
+#include "recordings/fixture_paths.h"
+
+namespace {
+
+class EnginePlaybackTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    target = new CountingTarget;
+    ASSERT_EQ(EngineInit(target), 1);
+  }
+  static void TearDownTestSuite() {
+    EngineShutdown();
+    delete target;
+  }
+
+  // Copies fixtures into a folder of the given name and adds the first.
+  QString Place(const QString& folder, const QStringList& names) {
+    EXPECT_TRUE(QDir(dir.path()).mkpath(folder));
+    for (const QString& name : names)
+      EXPECT_TRUE(QFile::copy(RecordingFixture(name), dir.filePath(folder + "/" + name))) << name.toStdString();
+    const QString path = dir.filePath(folder + "/" + names.front());
+    EXPECT_EQ(catalogue.AddFile(path, list), 1);
+    return path;
+  }
+  // Ticks as the view's timer would until the play position passes `seconds`.
+  bool PlayUntil(double seconds) {
+    return WaitUntil(
+        [&] {
+          controller.Tick();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          return player.PositionUs() > seconds * 1e6;
+        },
+        20000);
+  }
+  QByteArray Sound() {
+    QFile raw(soundFile);
+    return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+  }
+  static int Peak(const QByteArray& pcm) {
+    int peak = 0;
+    const auto* s = reinterpret_cast<const std::int16_t*>(pcm.constData());
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i) peak = std::max(peak, std::abs(int{s[i]}));
+    return peak;
+  }
+
+  void SetUp() override {
+    soundFile = dir.filePath("sound.raw");
+    setenv("SDL_DISKAUDIOFILE", QFile::encodeName(soundFile).constData(), 1);
+  }
+
+  static inline CountingTarget* target = nullptr;
+  QTemporaryDir dir;
+  QString soundFile;
+  ScriptedDialogs dialogs;
+  DataDirStruct catalogue;
+  MemoryRecordingList list;
+  EnginePlayer player;
+  RecordingTransportView view;
+  ScriptedPlaybackHost host;
+  ScriptedMapPage map;
+  PlaybackController controller{player, view, host, map, catalogue, list, kLangEnglish};
+};
+
+TEST_F(EnginePlaybackTest, RecordingInAJapaneseFolderPlaysWithSound) {
+  Place(QStringLiteral("ドライブ 記録"), {"0101123000012.mp4"});
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+  ASSERT_TRUE(PlayUntil(1.5));
+  EXPECT_GT(view.progress, 0);
+  EXPECT_LT(view.progress, view.progressMax);
+  EXPECT_GE(controller.LastSecond(), 1);
+  EXPECT_NE(view.speedText, "    ---");
+  EXPECT_GT(target->presents.load(), 10);
+  QImage picture;
+  EXPECT_EQ(player.CapturePicture(&picture), 0);
+  EXPECT_EQ(picture.size(), QSize(1280, 720));
+  controller.StopPlayback();
+  const QByteArray pcm = Sound();
+  EXPECT_GT(pcm.size(), 48000 * 2 * 2);  // more than half a second of stereo
+  EXPECT_GT(Peak(pcm), 1000);
+}
+
+TEST_F(EnginePlaybackTest, AviRecordingInACyrillicFolderShowsItsCaptions) {
+  Place(QStringLiteral("Поездка"), {"20140101_123300.avi", "20140101_123300.DAT"});
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  ASSERT_TRUE(PlayUntil(1.2));
+  EXPECT_GE(controller.LastSecond(), 1);
+  auto* renderer = dynamic_cast<SoftwareRenderImpl*>(EnginePrimaryRenderer());
+  ASSERT_TRUE(renderer);
+  EXPECT_GE(renderer->Overlays().Count(), 2);  // the caption and its shadow
+  controller.StopPlayback();
+  EXPECT_EQ(renderer->Overlays().Count(), 0);
+}
+
+TEST_F(EnginePlaybackTest, EndOfTheRecordingStopsAfterTheLastRow) {
+  Place("card", {"0101123000012.mp4"});
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  controller.Seek(view.progressMax * 95 / 100);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        controller.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !player.IsOpen();
+      },
+      20000));
+  EXPECT_EQ(controller.EndSeen(), 1);
+  EXPECT_EQ(view.progress, 0);  // closing puts the sliders back
+  EXPECT_EQ(controller.RememberedKey(), "0101123000012.mp4");
+}
+
+}  // namespace
