@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kTemporaryNameAttempts = 64;
+// Of the target's name in the temporary name: room is left for the rest
+// within the 255 bytes a name may have.
+constexpr int kTemporaryStemLength = 120;
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -96,7 +99,7 @@ ImageWriteResult WriteNewImageFile(const QImage& picture, const QString& path,
 
   // A hidden name of our own beside the target, so that naming it is one
   // step inside one folder.
-  const QString stem = info.absolutePath() + "/." + info.fileName() + ".";
+  const QString stem = info.absolutePath() + "/." + info.fileName().left(kTemporaryStemLength) + ".";
   QByteArray temporary;
   int fd = -1;
   for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {

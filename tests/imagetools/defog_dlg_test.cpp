@@ -262,6 +262,30 @@ TEST_F(DefogDialog, ReleaseAtZeroRestoresAndRefits) {
   EXPECT_EQ(dlg->StrengthSlider()->GetPos(), 0);
 }
 
+TEST_F(DefogDialog, FitRefitsTheViewAndKeepsTheStrengthOfTheShownPicture) {
+  dlg->SetImage(Scene());
+  const DefogView fitted = dlg->View();
+  DragStrength({8});
+  Drain();
+  const QImage eight = dlg->ShownImage();
+  dlg->OnCommand(DefogDlg::ID_DEFOG_ZOOM_IN);
+  dlg->OnCommand(DefogDlg::ID_DEFOG_ZOOM_IN);
+  dlg->OnCommand(DefogDlg::ID_DEFOG_FIT);
+  EXPECT_DOUBLE_EQ(dlg->View().zoom, fitted.zoom);
+  EXPECT_EQ(dlg->View().panY, fitted.panY);
+  EXPECT_EQ(dlg->Strength(), 8);
+  EXPECT_EQ(dlg->StrengthText()->WindowText(), "8");
+  EXPECT_EQ(dlg->StrengthSlider()->GetPos(), 8);
+  EXPECT_TRUE(SamePixels(dlg->ShownImage(), eight));
+
+  // A new picture starts untouched at strength 0.
+  dlg->SetImage(Scene(640, 360));
+  EXPECT_EQ(dlg->Strength(), 0);
+  EXPECT_EQ(dlg->StrengthText()->WindowText(), "0");
+  EXPECT_DOUBLE_EQ(dlg->View().zoom, 784.0 / 640);
+  EXPECT_TRUE(SamePixels(dlg->ShownImage(), dlg->SourceImage()));
+}
+
 TEST_F(DefogDialog, AnEmptyResultLeavesTheShownPicture) {
   dlg->SetImage(Scene());
   DragStrength({6});

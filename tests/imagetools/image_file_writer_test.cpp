@@ -83,6 +83,13 @@ TEST(ImageFileWriter, RefusesWithoutTouchingAnything) {
   EXPECT_EQ(Entries(dir), (QStringList{"link.png", "taken.png"}));
 }
 
+TEST(ImageFileWriter, TheLongestNameAFolderTakes) {
+  QTemporaryDir dir;
+  const QString name = QString(251, 'n') + ".png";  // 255 bytes
+  ASSERT_TRUE(WriteNewImageFile(Picture(), dir.filePath(name)).Ok());
+  EXPECT_EQ(Entries(dir), QStringList{name});
+}
+
 TEST(ImageFileWriter, AFileThatAppearsDuringTheWriteWins) {
   QTemporaryDir dir;
   const QString path = dir.filePath("race.png");
