@@ -12,10 +12,6 @@ class IPlayer;
 class ITransportView;
 class QWidget;
 
-// Command ids of the snapshot menu.
-inline constexpr int ID_SAVE_SNAPSHOT = 32779;
-inline constexpr int ID_PRINT_SNAPSHOT = 32780;
-
 // What the snapshot operations need of the main view beyond the player.
 class ISnapshotHost {
  public:
@@ -30,6 +26,10 @@ class ISnapshotHost {
 
 class SnapshotController {
  public:
+  // Command ids of the snapshot menu's items.
+  static constexpr int ID_SAVE_SNAPSHOT = 32779;
+  static constexpr int ID_PRINT_SNAPSHOT = 32780;
+
   // owner: the window the dialogs belong to (may be null).
   SnapshotController(IPlayer& player, ITransportView& transport, ISnapshotHost& host, Dialogs& dialogs,
                      QWidget* owner, std::uint16_t language);

@@ -139,7 +139,7 @@ TEST_F(Snapshot, AnExistingNameIsRefusedAndAskedAgainCancelSavesNothing) {
   Put(taken, "an earlier picture");
   dialogs.script.Answer(taken);
   dialogs.script.Answer(IDOK);
-  snapshot.OnCommand(ID_SAVE_SNAPSHOT);
+  snapshot.OnCommand(SnapshotController::ID_SAVE_SNAPSHOT);
 
   EXPECT_EQ(Kinds(), (QStringList{"save", "message", "save"}));
   const DialogQuestion& ask = dialogs.script.Questions()[0];
@@ -281,7 +281,7 @@ TEST_F(Snapshot, PrintsOneLandscapePageAndPauses) {
     printer.setPageOrientation(QPageLayout::Portrait);
     return true;
   }));
-  snapshot.OnCommand(ID_PRINT_SNAPSHOT);
+  snapshot.OnCommand(SnapshotController::ID_PRINT_SNAPSHOT);
   EXPECT_EQ(log.calls, (QStringList{"Pause", "Print"}));
   EXPECT_TRUE(player.IsPaused());
   QProcess info;
@@ -299,9 +299,9 @@ TEST_F(Snapshot, TheMenuOffersSaveAndPrint) {
   std::unique_ptr<QMenu> menu(BuildSnapshotMenu(nullptr, kLangEnglish));
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->text(), "Save picture...");
-  EXPECT_EQ(menu->actions()[0]->data().toInt(), ID_SAVE_SNAPSHOT);
+  EXPECT_EQ(menu->actions()[0]->data().toInt(), SnapshotController::ID_SAVE_SNAPSHOT);
   EXPECT_EQ(menu->actions()[1]->text(), "Print picture...");
-  EXPECT_EQ(menu->actions()[1]->data().toInt(), ID_PRINT_SNAPSHOT);
+  EXPECT_EQ(menu->actions()[1]->data().toInt(), SnapshotController::ID_PRINT_SNAPSHOT);
   EXPECT_FALSE(snapshot.OnCommand(20013));
 }
 
