@@ -324,7 +324,7 @@ class Sheet {
 
 int RunControlSheet(const QStringList& args) {
   if (args.size() != 1 || !args[0].endsWith(".png", Qt::CaseInsensitive))
-    return ToolUsageError("usage: roavix-tool control-sheet OUT.png");
+    return ToolUsageError(ToolUsage("control-sheet"));
   const QString out = args[0];
   ResStorage storage;
   if (!storage.Load([](const QString&) {}))

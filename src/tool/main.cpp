@@ -1,26 +1,27 @@
 // roavix-tool: the command-line companion over the program's core.
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <set>
 
 #include "tool/tool_command.h"
 
-std::map<std::string, ToolCommand>& ToolCommands() {
-  static std::map<std::string, ToolCommand> commands;
-  return commands;
-}
-
-int ToolUsageError(const QString& message) {
-  std::fprintf(stderr, "roavix-tool: %s\n", message.toLocal8Bit().constData());
-  return 2;
-}
-
 namespace {
 
+// Commands that draw widgets or skinned pictures need the GUI application
+// (on the offscreen platform); the others start with the core one, which
+// costs far less per call of a script.
+const std::set<std::string> kGuiCommands = {"skin-sheet", "control-sheet", "defog", "play"};
+
+bool IsHelp(const char* arg) {
+  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "help") == 0;
+}
+
 void PrintHelp(FILE* out) {
-  std::fprintf(out, "usage: roavix-tool COMMAND [ARGS...]\n\ncommands:\n");
-  if (ToolCommands().empty()) std::fprintf(out, "  (none yet)\n");
+  std::fprintf(out, "usage: roavix-tool COMMAND [ARGS...]\n       roavix-tool COMMAND --help\n"
+                    "       roavix-tool --version\n\ncommands:\n");
   for (const auto& [name, command] : ToolCommands())
     std::fprintf(out, "  %s %s\n      %s\n", command.name, command.usage, command.summary);
 }
@@ -28,19 +29,33 @@ void PrintHelp(FILE* out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Pictures and offscreen windows need a GUI application; no screen is used.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QStringList args = QCoreApplication::arguments().mid(1);
-  if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
-    PrintHelp(args.isEmpty() ? stderr : stdout);
-    return args.isEmpty() ? 2 : 0;
+  if (argc < 2 || IsHelp(argv[1])) {
+    PrintHelp(argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
   }
-  const std::string name = args.takeFirst().toStdString();
-  auto it = ToolCommands().find(name);
-  if (it == ToolCommands().end()) {
-    ToolUsageError(QString("unknown command '%1' (see roavix-tool --help)").arg(QString::fromStdString(name)));
-    return 2;
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("roavix-tool %s\n", ROAVIX_VERSION);
+    return 0;
   }
-  return it->second.run(args);
+  const std::string name = argv[1];
+  const auto it = ToolCommands().find(name);
+  if (it == ToolCommands().end())
+    return ToolUsageError(QString("unknown command '%1' (see roavix-tool --help)").arg(argv[1]));
+  const ToolCommand& command = it->second;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("%s\n\n%s\n", qPrintable(ToolUsage(command.name)), command.summary);
+      return 0;
+    }
+  }
+
+  std::unique_ptr<QCoreApplication> app;
+  if (kGuiCommands.count(name)) {
+    // Pictures and offscreen windows need a GUI application; no screen is used.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  return command.run(QCoreApplication::arguments().mid(2));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The subcommands of roavix-tool. Each lives in its own file and registers
 // itself with a static ToolCommandRegistration.
+#include <QString>
 #include <QStringList>
 #include <map>
 #include <string>
@@ -23,3 +24,10 @@ struct ToolCommandRegistration {
 
 // Prints a message to stderr and gives exit code 2 (bad input).
 int ToolUsageError(const QString& message);
+
+// "usage: roavix-tool NAME ARGS" of a registered command.
+QString ToolUsage(const char* name);
+
+// Why a file given on the command line cannot be read ("no such file",
+// "permission denied", "a folder", ...); empty when it can be opened.
+QString UnreadableReason(const QString& path);
