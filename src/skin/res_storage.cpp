@@ -2,6 +2,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/program_files.h"
 #include "skin/archive_key.h"
 #include "skin/bitmap_member.h"
@@ -58,6 +61,10 @@ bool ResStorage::Load(const LoadingText& showLoadingText) {
   auto send = [&showLoadingText](const QString& text) {
     if (showLoadingText) showLoadingText(text);
   };
+  auto fail = [this](const QString& why) {
+    loadError = why;
+    return false;
+  };
   bool openedNow = false;
   if (!archive) {
     archive = ResArchive::Open(archiveFile);
@@ -65,12 +72,14 @@ bool ResStorage::Load(const LoadingText& showLoadingText) {
   }
   if (archive) archive->SetPassword(archivePassword);
   // Already open (a second call) or not openable: nothing changes.
-  if (!openedNow) return false;
+  if (!openedNow)
+    return fail(archive ? QStringLiteral("the archive was loaded already")
+                        : QStringLiteral("the archive cannot be opened"));
   archivePath = archiveFile;
 
   send(QStringLiteral("Loading the configuration file..."));
   const auto config = ReadMember(QString::fromLatin1(kConfigMember));
-  if (!config) return false;
+  if (!config) return fail(QStringLiteral("the configuration cannot be read"));
   {
     tinyxml2::XMLDocument document;
     document.Parse(config->constData(), static_cast<size_t>(config->size()));
@@ -80,16 +89,21 @@ bool ResStorage::Load(const LoadingText& showLoadingText) {
       const char* folder = skin0 ? skin0->GetText() : nullptr;
       const QString text = folder ? QString::fromLocal8Bit(folder) : QString();
       // The skin folder must be named, within its field.
-      if (text.isEmpty() || text.size() > kSkinFolderLimit) return false;
+      if (text.isEmpty() || text.size() > kSkinFolderLimit)
+        return fail(QStringLiteral("the configuration names no usable skin folder"));
       skinFolder = text;
     }
   }
 
   const QString progressLabel = LoadLocalString(kProgressLabelString, uiLanguage);
   const auto description = ReadMember(skinFolder + QStringLiteral("\\skin.xml"));
-  if (!description) return false;
-  ReadSkinDescription(*description, progressLabel, showLoadingText);
+  if (!description) return fail(QStringLiteral("the skin description cannot be read"));
+  if (const auto damage = ReadSkinDescription(*description, progressLabel, showLoadingText)) {
+    for (auto& table : tables) table.clear();
+    return fail(QStringLiteral("the skin description is damaged (%1)").arg(*damage));
+  }
   send(QStringLiteral("%1 100%").arg(progressLabel));
+  loadError.clear();
   return true;
 }
 
@@ -125,10 +139,16 @@ std::optional<SkinImageSet> ResStorage::GetImages(std::int32_t id) const {
 SkinRect& ResStorage::GetRect(SkinRect& out, std::int32_t id, int x0, int y0) const {
   out = SkinRect{};
   if (const SkinItem* item = Find(id, kRectOrder, std::size(kRectOrder))) {
-    out.left = item->x - x0;
-    out.top = item->y - y0;
-    out.right = item->x + item->width - x0;
-    out.bottom = item->y + item->height - y0;
+    // The items' numbers are small (Load refuses others), but an origin may
+    // be anything: the sums are made in 64 bits and saturated.
+    auto fit = [](std::int64_t v) {
+      return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+    };
+    const std::int64_t x = item->x, y = item->y;
+    out.left = fit(x - x0);
+    out.top = fit(y - y0);
+    out.right = fit(x + item->width - x0);
+    out.bottom = fit(y + item->height - y0);
   }
   return out;
 }

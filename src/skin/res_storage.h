@@ -33,7 +33,13 @@ class ResStorage {
   // Opens the archive, reads the configuration, chooses the language, reads
   // the skin description and decodes every bitmap, reporting progress. False
   // for any failure, and for every call after the archive was opened once.
+  // A skin item whose rectangle cannot be drawn (a position outside
+  // -16384..16384, a size outside 0..16384, or an edge beyond 16384 pixels)
+  // makes the whole description damaged: Load fails and files no item.
   bool Load(const LoadingText& showLoadingText);
+  // Why the last Load failed, in a few words for a tool's message; empty
+  // after a Load that succeeded.
+  QString LoadError() const { return loadError; }
 
   // A member extracted whole; nothing when the archive is closed, the member
   // is missing or cannot be extracted. Paths compare without regard to case,
@@ -71,8 +77,9 @@ class ResStorage {
   const std::map<std::int32_t, SkinItem>& Items(SkinKind kind) const;
 
  private:
-  void ReadSkinDescription(const QByteArray& text, const QString& progressLabel,
-                           const LoadingText& showLoadingText);
+  // Files the items; what is damaged in the description, or nothing.
+  std::optional<QString> ReadSkinDescription(const QByteArray& text, const QString& progressLabel,
+                                             const LoadingText& showLoadingText);
   const SkinItem* Find(std::int32_t id, const SkinKind* order, int count) const;
 
   QString archivePath;           // set by Load once the archive is open
@@ -82,4 +89,5 @@ class ResStorage {
   QString archiveFile;           // where Load looks for the archive
   std::unique_ptr<ResArchive> archive;
   std::map<std::int32_t, SkinItem> tables[6];  // indexed by SkinKind
+  QString loadError;
 };

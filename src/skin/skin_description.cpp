@@ -1,7 +1,10 @@
 // Reading the skin description into ResStorage's item tables.
 #include <tinyxml2.h>
 
+#include <QRegularExpression>
+#include <climits>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "skin/res_storage.h"
@@ -13,19 +16,54 @@ using tinyxml2::XMLNode;
 
 // Progress is counted against this many items unless a counter item says.
 constexpr int kDefaultTotal = 255;
+// Sizes and positions stay within this many pixels, as the bitmaps do: a
+// description with larger numbers (or a negative size) is damaged, and
+// nothing drawn from it could be right. It also keeps every sum and
+// difference of two coordinates far inside 32 bits.
+constexpr std::int64_t kCoordinateLimit = 16384;
 
 const char* ChildText(const XMLElement* parent, const char* name) {
   const XMLElement* child = parent ? parent->FirstChildElement(name) : nullptr;
   return child ? child->GetText() : nullptr;
 }
 
-std::optional<int> Decimal(const XMLElement* parent, const char* name) {
+// A decimal number, saturated to 64 bits when it has more digits; nothing
+// when the text is missing or not a number.
+std::optional<std::int64_t> Decimal(const XMLElement* parent, const char* name) {
   const char* text = ChildText(parent, name);
   if (!text) return std::nullopt;
+  const QByteArray digits = QByteArray(text).trimmed();
   bool ok = false;
-  const int value = QByteArray(text).trimmed().toInt(&ok, 10);
-  if (!ok) return std::nullopt;
-  return value;
+  const qlonglong value = digits.toLongLong(&ok, 10);
+  if (ok) return value;
+  static const QRegularExpression kNumber(QStringLiteral("^[+-]?[0-9]+$"));
+  if (!kNumber.match(QString::fromLatin1(digits)).hasMatch()) return std::nullopt;
+  return digits.startsWith('-') ? std::numeric_limits<std::int64_t>::min()
+                                : std::numeric_limits<std::int64_t>::max();
+}
+
+// Why an item's rectangle cannot be drawn, or nothing when it can.
+std::optional<QString> RectangleFault(std::int64_t x, std::int64_t y, std::int64_t width,
+                                      std::int64_t height) {
+  struct Value {
+    const char* name;
+    std::int64_t value, lowest;
+  };
+  const Value values[] = {{"x", x, -kCoordinateLimit},
+                          {"y", y, -kCoordinateLimit},
+                          {"width", width, 0},
+                          {"height", height, 0}};
+  for (const auto& [name, value, lowest] : values) {
+    if (value < lowest || value > kCoordinateLimit)
+      return QStringLiteral("%1 %2 is outside %3..%4")
+          .arg(name)
+          .arg(value)
+          .arg(lowest)
+          .arg(kCoordinateLimit);
+  }
+  if (x + width > kCoordinateLimit || y + height > kCoordinateLimit)
+    return QStringLiteral("the rectangle ends beyond %1 pixels").arg(kCoordinateLimit);
+  return std::nullopt;
 }
 
 std::optional<std::int32_t> HexId(const XMLElement* item) {
@@ -51,8 +89,9 @@ std::optional<SkinKind> KindOf(const char* type) {
 
 }  // namespace
 
-void ResStorage::ReadSkinDescription(const QByteArray& text, const QString& progressLabel,
-                                     const LoadingText& showLoadingText) {
+std::optional<QString> ResStorage::ReadSkinDescription(const QByteArray& text,
+                                                       const QString& progressLabel,
+                                                       const LoadingText& showLoadingText) {
   tinyxml2::XMLDocument document;
   document.Parse(text.constData(), static_cast<size_t>(text.size()));
   const XMLElement* component = nullptr;
@@ -60,15 +99,16 @@ void ResStorage::ReadSkinDescription(const QByteArray& text, const QString& prog
     const XMLElement* element = node->ToElement();
     if (element && std::strcmp(element->Name(), "component") == 0) component = element;
   }
-  if (!component) return;
+  if (!component) return std::nullopt;
   const XMLElement* first = component->FirstChildElement("item");
-  if (!first) return;
+  if (!first) return std::nullopt;
 
   int total = kDefaultTotal;
   const XMLNode* node = first;
   if (const char* type = ChildText(first, "type"); type && std::strcmp(type, "counter") == 0) {
     const auto counter = Decimal(first, "counter");
-    total = counter && *counter >= 1 ? *counter : kDefaultTotal;
+    total = counter && *counter >= 1 && *counter <= INT_MAX ? static_cast<int>(*counter)
+                                                            : kDefaultTotal;
     node = first->NextSibling();
   }
 
@@ -78,7 +118,7 @@ void ResStorage::ReadSkinDescription(const QByteArray& text, const QString& prog
     return member && *member ? LoadBitmap(QByteArray(member)) : QImage();
   };
 
-  int count = 0;
+  std::int64_t count = 0;
   for (; node; node = node->NextSibling()) {
     // Comments and text among the items are not items.
     const XMLElement* item = node->ToElement();
@@ -92,15 +132,17 @@ void ResStorage::ReadSkinDescription(const QByteArray& text, const QString& prog
     const auto x = Decimal(location, "x"), y = Decimal(location, "y");
     const auto width = Decimal(size, "width"), height = Decimal(size, "height");
     if (!id || !x || !y || !width || !height) continue;  // an item nobody could place
+    if (const auto fault = RectangleFault(*x, *y, *width, *height))
+      return QStringLiteral("skin item %1: %2").arg(quint32(*id), 0, 16).arg(*fault);
     if (showLoadingText)
       showLoadingText(QStringLiteral("%1 %2%").arg(progressLabel, QString::number(count * 100 / total)));
 
     SkinItem record;
     record.id = *id;
-    record.x = *x;
-    record.y = *y;
-    record.width = *width;
-    record.height = *height;
+    record.x = static_cast<std::int32_t>(*x);
+    record.y = static_cast<std::int32_t>(*y);
+    record.width = static_cast<std::int32_t>(*width);
+    record.height = static_cast<std::int32_t>(*height);
     const XMLElement* images = item->FirstChildElement("image");
     switch (*kind) {
       case SkinKind::Button:
@@ -145,4 +187,5 @@ void ResStorage::ReadSkinDescription(const QByteArray& text, const QString& prog
     // The first item of an id stays; a later one of the same kind is dropped.
     tables[static_cast<int>(*kind)].emplace(record.id, std::move(record));
   }
+  return std::nullopt;
 }

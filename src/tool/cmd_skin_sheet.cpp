@@ -321,7 +321,8 @@ int RunSkinSheet(const QStringList& args) {
     return ToolUsageError("usage: skin-sheet OUT.png");
   ResStorage storage;
   if (!storage.Load({}))
-    return ToolUsageError("the resource archive beside the program cannot be read");
+    return ToolUsageError("the resource archive beside the program cannot be read: " +
+                          storage.LoadError());
   int itemCount = 0;
   for (SkinKind kind : {SkinKind::Button, SkinKind::Slider, SkinKind::Static, SkinKind::List,
                         SkinKind::Dummy, SkinKind::Combobox})

@@ -1,6 +1,7 @@
 // ResStorage::Load over archives made for each case: the order of the steps,
 // the progress texts, the configuration, the skin item tables and lookups.
 #include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 
 #include "skin/archive_fixture.h"
@@ -249,6 +250,62 @@ TEST_F(Storage, ADescriptionWithoutComponentsLoadsEmpty) {
                           SkinKind::Dummy, SkinKind::Combobox})
       EXPECT_TRUE(storage->Items(kind).empty());
   }
+}
+
+// An item with these texts as its numbers (nullptr: the element is empty).
+QByteArray RawItem(const char* x, const char* y, const char* w, const char* h) {
+  auto field = [](const char* name, const char* text) {
+    return text ? QByteArray("<") + name + ">" + text + "</" + name + ">" : QByteArray("<") + name + "/>";
+  };
+  return "<item><type>button</type><id>10000002</id><location>" + field("x", x) + field("y", y) +
+         "</location><size>" + field("width", w) + field("height", h) + "</size></item>";
+}
+
+// Numbers that no rectangle could be drawn with make the description damaged:
+// Load fails with a reason and files nothing, not even the sound items.
+TEST_F(Storage, RectanglesThatCannotBeDrawnMakeTheDescriptionDamaged) {
+  struct Case {
+    const char *x, *y, *w, *h, *reason;
+  };
+  const Case cases[] = {
+      {"0", "0", "65536", "10", "width 65536 is outside 0..16384"},
+      {"0", "0", "10", "1073741824", "height 1073741824 is outside 0..16384"},
+      {"2147483647", "0", "10", "10", "x 2147483647 is outside -16384..16384"},
+      {"0", "-2147483648", "10", "10", "y -2147483648 is outside -16384..16384"},
+      {"0", "0", "-1", "10", "width -1 is outside 0..16384"},
+      {"0", "0", "99999999999999999999", "10", "width 9223372036854775807 is outside"},
+      {"0", "0", "-99999999999999999999", "10", "width -9223372036854775808 is outside"},
+      {"16000", "0", "385", "10", "the rectangle ends beyond 16384 pixels"},
+      {"0", "10000", "1", "6385", "the rectangle ends beyond 16384 pixels"},
+  };
+  for (const Case& c : cases) {
+    texts.clear();
+    auto storage = MakeSkin(Description(Item("dummy", "10000001") + RawItem(c.x, c.y, c.w, c.h)));
+    EXPECT_FALSE(Load(*storage)) << c.reason;
+    EXPECT_TRUE(storage->LoadError().contains("skin description is damaged")) << c.reason;
+    EXPECT_TRUE(storage->LoadError().contains("skin item 10000002: " + QString(c.reason)))
+        << storage->LoadError().toStdString();
+    EXPECT_TRUE(storage->Items(SkinKind::Dummy).empty()) << c.reason;
+    EXPECT_EQ(storage->GetRect(0x10000001), SkinRect{}) << c.reason;
+    EXPECT_FALSE(texts.contains(label + " 100%")) << c.reason;
+  }
+}
+
+// The largest numbers allowed, "-0" and empty or absent numbers (the item is
+// skipped, as before) load.
+TEST_F(Storage, RectanglesAtTheLimitsLoad) {
+  const QByteArray items = "<item><type>dummy</type><id>10000001</id><location><x>-16384</x><y>-0</y>"
+                           "</location><size><width>16384</width><height>16384</height></size></item>" +
+                           RawItem("", "0", "1", "1") + RawItem(nullptr, "0", "1", "1") +
+                           RawItem("0", "0", "x", "1");
+  auto storage = MakeSkin(Description(items));
+  ASSERT_TRUE(Load(*storage)) << storage->LoadError().toStdString();
+  EXPECT_TRUE(storage->LoadError().isEmpty());
+  EXPECT_EQ(storage->GetRect(0x10000001), (SkinRect{-16384, 0, 0, 16384}));
+  EXPECT_TRUE(storage->Items(SkinKind::Button).empty());
+  // An origin far away saturates instead of wrapping.
+  EXPECT_EQ(storage->GetRect(0x10000001, INT_MIN, INT_MAX),
+            (SkinRect{INT_MAX - 16383, INT_MIN + 1, INT_MAX, INT_MIN + 16385}));
 }
 
 }  // namespace

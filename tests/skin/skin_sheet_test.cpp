@@ -1,4 +1,6 @@
 // roavix-tool skin-sheet over the archive beside the program.
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "skin/archive_fixture.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 
@@ -59,6 +62,30 @@ TEST(SkinSheet, BadArgumentsAreRefused) {
     EXPECT_TRUE(run.err.contains("usage: skin-sheet OUT.png"));
   }
   EXPECT_NE(Tool({"/nonexistent/folder/sheet.png"}).exitCode, 0);
+}
+
+// A copy of the tool beside an archive whose skin description holds a
+// rectangle that cannot be drawn: refused with the reason, no sheet written.
+TEST(SkinSheet, ADamagedSkinDescriptionIsRefusedWithItsReason) {
+  QTemporaryDir dir;
+  const QDir beside(dir.path());
+  ASSERT_TRUE(QFile::copy(TestBinFile("roavix-tool"), beside.filePath("roavix-tool")));
+  ASSERT_TRUE(QFile::copy(TestBinFile("RoavixRes.rcc"), beside.filePath("RoavixRes.rcc")));
+  const QByteArray key = fixture::KeyFileText('d');
+  fixture::WriteFile(beside, "ResStorage.key", key);
+  const QByteArray skin =
+      "<component><item><type>dummy</type><id>1000001e</id><location><x>0</x><y>0</y></location>"
+      "<size><width>2147483647</width><height>720</height></size></item></component>";
+  ASSERT_TRUE(fixture::WriteArchive(beside.filePath("ResStorage.res"),
+                                    {{"cfg/cfg.xml", "<cfg><skin0>skin</skin0></cfg>"},
+                                     {"skin/skin.xml", skin}},
+                                    fixture::PasswordOf(key)));
+  const QString out = beside.filePath("sheet.png");
+  const ProcessRun run = RunProgram(beside.filePath("roavix-tool"), {"skin-sheet", out}, 60000);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(run.err.contains("skin description is damaged (skin item 1000001e: width 2147483647"))
+      << run.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 }  // namespace
