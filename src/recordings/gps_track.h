@@ -1,6 +1,7 @@
 #pragma once
 // The GPS track of a recording: $GPRMC sentences from the MP4 text track or
 // from an AVI recording's sidecar, one sample per second.
+#include <QDate>
 #include <QString>
 #include <cstdint>
 
@@ -20,9 +21,24 @@ NmeaCoordinate ParseNmeaCoordinate(const char* field, std::size_t length, int de
 
 // Parses one sentence into track.samples[index] (which must exist).
 // firstValid is the index of the first valid sample so far, -1 for none.
-// 0 when the checksum does not match (the sample then repeats the previous
-// valid one with speed 0, or stays as it was), else 1.
+// 0 when the checksum does not match or the numbers are out of range (see
+// SampleInRange; the sample then repeats the previous valid one with speed 0,
+// or stays as it was), else 1.
 int ParseRmcSentence(const char* text, std::size_t length, DrivingTrack& track, int index, int& firstValid);
+
+// Whether a sample's numbers describe a place and a moment: hemispheres N/S
+// and E/W or none (both given on a fix), the degrees' sign
+// agreeing with them, at most 90 and 180 degrees, micro-degrees 0..999999
+// (minutes below 60); a finite speed of at least 0; a time hhmmss and a date
+// ddmmyy that exist (0 counts as missing, not out of range). The parser
+// refuses sentences whose numbers are not in range, as it refuses a wrong
+// checksum.
+bool SampleInRange(const GpsSample& sample);
+// hhmmss with hours 0..23, minutes and seconds 0..59.
+bool GpsTimeInRange(std::int32_t time);
+// The date of a ddmmyy field (years 80..99 are 1980..1999, 00..79 are
+// 2000..2079); invalid for 0 and for dates that do not exist.
+QDate GpsDate(std::int32_t date);
 
 // Samples before the first valid one become copies of it with speed 0 and
 // mark 2.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "recordings/gps_track.h"
@@ -82,6 +83,9 @@ int ParseRmcSentence(const char* text, std::size_t length, DrivingTrack& track, 
     }
   }
 
+  // Parsed aside and kept only when its numbers are in range.
+  GpsSample s = sample;
+  bool fix = false;
   std::size_t start = 0;
   for (int field = 1; field <= kMaxField && start <= length; ++field) {
     std::size_t end = start;
@@ -89,50 +93,86 @@ int ParseRmcSentence(const char* text, std::size_t length, DrivingTrack& track, 
     const char* f = text + start;
     const std::size_t n = end - start;
     const char first = n > 0 ? f[0] : 0;
-    bool stop = false;
     switch (field) {
-      case 1: sample.isRmc = n >= 6 && std::memcmp(f, "$GPRMC", 6) == 0; break;
-      case 2: sample.time = std::int32_t(LeadingInteger(f, n)); break;
+      case 1: s.isRmc = n >= 6 && std::memcmp(f, "$GPRMC", 6) == 0; break;
+      case 2: s.time = std::int32_t(LeadingInteger(f, n)); break;
       case 3:
         if (first == 'A') {
-          sample.status = 'A';
-          if (firstValid == -1) firstValid = index;
+          s.status = 'A';
+          fix = true;
         } else if (previousValid) {
+          // A void fix holds the last position; the copy is marked already.
           CopyPrevious(track, index);
-          stop = true;
+          return 1;
         } else {
-          sample.status = first;
+          s.status = first;
         }
         break;
       case 4: {
         const NmeaCoordinate c = ParseNmeaCoordinate(f, n, 2);
-        sample.latDegrees = c.degrees;
-        sample.latMicro = c.micro;
+        s.latDegrees = c.degrees;
+        s.latMicro = c.micro;
         break;
       }
       case 5:
-        sample.latHemisphere = char(std::toupper(static_cast<unsigned char>(first)));
-        if (sample.latHemisphere == 'S') sample.latDegrees = -sample.latDegrees;
+        s.latHemisphere = char(std::toupper(static_cast<unsigned char>(first)));
+        if (s.latHemisphere == 'S') s.latDegrees = -s.latDegrees;
         break;
       case 6: {
         const NmeaCoordinate c = ParseNmeaCoordinate(f, n, 3);
-        sample.lngDegrees = c.degrees;
-        sample.lngMicro = c.micro;
+        s.lngDegrees = c.degrees;
+        s.lngMicro = c.micro;
         break;
       }
       case 7:
-        sample.lngHemisphere = char(std::toupper(static_cast<unsigned char>(first)));
-        if (sample.lngHemisphere == 'W') sample.lngDegrees = -sample.lngDegrees;
+        s.lngHemisphere = char(std::toupper(static_cast<unsigned char>(first)));
+        if (s.lngHemisphere == 'W') s.lngDegrees = -s.lngDegrees;
         break;
-      case 8: sample.speedKnots = LeadingDecimal(f, n); break;
-      case 10: sample.date = std::int32_t(LeadingInteger(f, n)); break;
+      case 8: s.speedKnots = LeadingDecimal(f, n); break;
+      case 10: s.date = std::int32_t(LeadingInteger(f, n)); break;
       default: break;
     }
-    if (stop || end >= length) break;
+    if (end >= length) break;
     start = end + 1;
   }
-  if (sample.time == 0 || sample.date == 0) sample.mark = kMarkCopy;
+  // Numbers that cannot describe a fix (a damaged sentence whose checksum
+  // still matches) are refused as a wrong checksum is.
+  if (!SampleInRange(s)) {
+    if (previousValid) CopyPrevious(track, index);
+    return 0;
+  }
+  if (s.time == 0 || s.date == 0) s.mark = kMarkCopy;
+  sample = s;
+  if (fix && firstValid == -1) firstValid = index;
   return 1;
+}
+
+bool GpsTimeInRange(std::int32_t time) {
+  return time >= 0 && time / 10000 <= 23 && time / 100 % 100 <= 59 && time % 100 <= 59;
+}
+
+QDate GpsDate(std::int32_t date) {
+  if (date <= 0 || date > 311299) return {};
+  const int yy = date % 100;
+  return QDate(yy < 80 ? 2000 + yy : 1900 + yy, date / 100 % 100, date / 10000);
+}
+
+bool SampleInRange(const GpsSample& s) {
+  const auto coordinate = [](std::int32_t degrees, std::int32_t micro, char hemisphere, char positive,
+                             char negative, std::int64_t limit) {
+    if (hemisphere != 0 && hemisphere != positive && hemisphere != negative) return false;
+    if (degrees < 0 && hemisphere != negative) return false;
+    if (degrees > 0 && hemisphere == negative) return false;
+    if (micro < 0 || micro > 999999) return false;
+    const std::int64_t whole = degrees < 0 ? -std::int64_t(degrees) : degrees;
+    return whole < limit || (whole == limit && micro == 0);
+  };
+  // A fix says where it is: both hemispheres are given.
+  if (s.status == 'A' && (s.latHemisphere == 0 || s.lngHemisphere == 0)) return false;
+  return coordinate(s.latDegrees, s.latMicro, s.latHemisphere, 'N', 'S', 90) &&
+         coordinate(s.lngDegrees, s.lngMicro, s.lngHemisphere, 'E', 'W', 180) &&
+         std::isfinite(s.speedKnots) && s.speedKnots >= 0 && GpsTimeInRange(s.time) &&
+         (s.date == 0 || GpsDate(s.date).isValid());
 }
 
 void BackFillTrack(DrivingTrack& track, int firstValid) {

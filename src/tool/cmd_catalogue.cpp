@@ -15,6 +15,23 @@
 
 namespace {
 
+// Fields for scripts, which the localized type label and the short date do
+// not serve: the lock as a flag, and the date and time the name gives (an MP4
+// name has no year and no seconds: those are null, and so is the full form).
+void AddEntryFields(QJsonObject& row, const RecordingEntry& e) {
+  const bool full = e.kind == KindAvi;
+  row["readOnly"] = (e.flags & FlagReadOnly) != 0;
+  row["year"] = full ? QJsonValue(e.year) : QJsonValue();
+  row["month"] = e.month;
+  row["day"] = e.day;
+  row["hour"] = e.hour;
+  row["minute"] = e.minute;
+  row["second"] = full ? QJsonValue(e.second) : QJsonValue();
+  row["recorded"] = full ? QJsonValue(QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", e.year, e.month,
+                                                        e.day, e.hour, e.minute, e.second))
+                         : QJsonValue();
+}
+
 int RunCatalogue(const QStringList& args) {
   QString folder;
   int filter = FilterAll, order = 1;
@@ -45,7 +62,7 @@ int RunCatalogue(const QStringList& args) {
     }
   }
   if (folder.isEmpty())
-    return ToolUsageError("usage: catalogue FOLDER [--filter all|normal|readonly] [--order asc|desc] [--grouped]");
+    return ToolUsageError(ToolUsage("catalogue"));
   if (!QFileInfo(folder).isDir()) return ToolUsageError(QString("%1: not a folder").arg(folder));
   if (!StringBundleLoaded() && !LoadStringBundle(BesideProgram(StringBundleFileName())))
     return ToolUsageError(QString("cannot load the string bundle %1").arg(StringBundleFileName()));
@@ -64,11 +81,14 @@ int RunCatalogue(const QStringList& args) {
   catalogue.FillList(list, filter, order, grouped);
 
   QJsonArray rows;
-  for (int r = 0; r < list.RowCount(); ++r)
-    rows.append(QJsonObject{{"key", list.RowKey(r)},
-                            {"type", list.RowText(r, 1)},
-                            {"datetime", list.RowText(r, 2)},
-                            {"name", list.RowText(r, 3)}});
+  for (int r = 0; r < list.RowCount(); ++r) {
+    QJsonObject row{{"key", list.RowKey(r)},
+                    {"type", list.RowText(r, 1)},
+                    {"datetime", list.RowText(r, 2)},
+                    {"name", list.RowText(r, 3)}};
+    if (const RecordingEntry* e = catalogue.Entry(list.RowKey(r))) AddEntryFields(row, *e);
+    rows.append(row);
+  }
   const QJsonObject out{{"rows", rows}, {"refused", refused}};
   std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
   return 0;

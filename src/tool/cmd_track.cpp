@@ -1,10 +1,14 @@
 // roavix-tool track FILE [--format json|gpx|csv]: the GPS track of a
-// recording after back-fill.
+// recording after back-fill. Beside the sample's own fields, each sample
+// carries decimal degrees, its UTC time in ISO 8601 and its speed in km/h;
+// GPX holds the real fixes only. A recording without GPS data gives an empty
+// track.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -16,22 +20,43 @@
 namespace {
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+constexpr double kKmhPerKnot = 1.852;
 
 QString Char(char c) { return c ? QString(QChar(c)) : QString(); }
 
-// Signed decimal degrees: the hemisphere gives the sign even when the whole
-// degrees are 0.
+// A one-character field for CSV: letters and digits only, so that no byte
+// of a damaged sentence can split a row or a cell.
+QString CsvChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) ? QString(QChar(c)) : QString(); }
+
+double Rounded(double v, double scale) { return std::round(v * scale) / scale; }
+
+// Signed decimal degrees, rounded to the micro-degrees the sample holds: the
+// hemisphere gives the sign even when the whole degrees are 0.
 double Degrees(std::int32_t whole, std::int32_t micro, char hemisphere, char negative) {
   const double v = std::abs(double(whole)) + micro / 1e6;
-  return hemisphere == negative || whole < 0 ? -v : v;
+  return Rounded(hemisphere == negative || whole < 0 ? -v : v, 1e6);
+}
+double Latitude(const GpsSample& s) { return Degrees(s.latDegrees, s.latMicro, s.latHemisphere, 'S'); }
+double Longitude(const GpsSample& s) { return Degrees(s.lngDegrees, s.lngMicro, s.lngHemisphere, 'W'); }
+double SpeedKmh(const GpsSample& s) { return Rounded(s.speedKnots * kKmhPerKnot, 1e3); }
+
+// "yyyy-mm-ddThh:mm:ssZ" when the sample has a date and a time and both
+// exist, else empty.
+QString UtcTime(const GpsSample& s) {
+  const QDate date = GpsDate(s.date);
+  if (s.time == 0 || !date.isValid() || !GpsTimeInRange(s.time)) return {};
+  return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", date.year(), date.month(), date.day(),
+                           s.time / 10000, s.time / 100 % 100, s.time % 100);
 }
 
-// "yyyy-mm-ddThh:mm:ssZ" from ddmmyy and hhmmss; two-digit years 80..99 are
-// 1980..1999.
-QString IsoTime(std::int32_t date, std::int32_t time) {
-  const int yy = date % 100, mm = date / 100 % 100, dd = date / 10000;
-  return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", yy < 80 ? 2000 + yy : 1900 + yy, mm, dd,
-                           time / 10000, time / 100 % 100, time % 100);
+// A sample the outputs may treat as a place: a valid fix with numbers in range.
+bool ValidFix(const GpsSample& s) { return s.ValidPosition() && SampleInRange(s); }
+
+// The file name as XML text: escaped, without control characters.
+QByteArray XmlName(const QString& path) {
+  QString name = RecordingFileName(path);
+  name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+  return name.toHtmlEscaped().toUtf8();
 }
 
 QByteArray Gpx(const QString& path, const DrivingTrack& track) {
@@ -40,16 +65,17 @@ QByteArray Gpx(const QString& path, const DrivingTrack& track) {
       "<gpx version=\"1.1\" creator=\"roavix-tool\" xmlns=\"http://www.topografix.com/GPX/1/1\"\n"
       "     xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\">\n"
       "  <trk>\n    <name>" +
-      RecordingFileName(path).toHtmlEscaped().toUtf8() + "</name>\n    <trkseg>\n";
+      XmlName(path) + "</name>\n    <trkseg>\n";
   // Real fixes only: copies made for seconds without a fix repeat a time.
   for (const GpsSample& s : track.samples) {
-    if (!s.ValidPosition() || s.mark != 0) continue;
+    const QString utc = UtcTime(s);
+    if (!ValidFix(s) || s.mark != 0 || utc.isEmpty()) continue;
+    // GPX longitudes run from -180 up to, not including, 180.
+    const double lng = Longitude(s) == 180 ? -180 : Longitude(s);
     out += QString::asprintf(
                "      <trkpt lat=\"%.6f\" lon=\"%.6f\"><time>%s</time><extensions><gpxtpx:TrackPointExtension>"
                "<gpxtpx:speed>%.3f</gpxtpx:speed></gpxtpx:TrackPointExtension></extensions></trkpt>\n",
-               Degrees(s.latDegrees, s.latMicro, s.latHemisphere, 'S'),
-               Degrees(s.lngDegrees, s.lngMicro, s.lngHemisphere, 'W'), qPrintable(IsoTime(s.date, s.time)),
-               s.speedKnots * kMetresPerSecondPerKnot)
+               Latitude(s), lng, qPrintable(utc), s.speedKnots * kMetresPerSecondPerKnot)
                .toUtf8();
   }
   out += "    </trkseg>\n  </trk>\n</gpx>\n";
@@ -59,13 +85,17 @@ QByteArray Gpx(const QString& path, const DrivingTrack& track) {
 QByteArray Csv(const DrivingTrack& track) {
   QByteArray out =
       "second,status,isRmc,mark,latHemisphere,lngHemisphere,latDegrees,latMicro,lngDegrees,lngMicro,"
-      "speedKnots,time,date\n";
+      "speedKnots,time,date,valid,lat,lng,utc,speedKmh\n";
   for (std::size_t k = 0; k < track.samples.size(); ++k) {
     const GpsSample& s = track.samples[k];
-    out += QString::asprintf("%zu,%s,%d,%d,%s,%s,%d,%d,%d,%d,%.3f,%d,%d\n", k, qPrintable(Char(s.status)),
-                             s.isRmc, s.mark, qPrintable(Char(s.latHemisphere)),
-                             qPrintable(Char(s.lngHemisphere)), s.latDegrees, s.latMicro, s.lngDegrees,
-                             s.lngMicro, s.speedKnots, s.time, s.date)
+    const bool finite = std::isfinite(s.speedKnots);
+    out += QString::asprintf("%zu,%s,%d,%d,%s,%s,%d,%d,%d,%d,%s,%d,%d,%d,%.6f,%.6f,%s,%s\n", k,
+                             qPrintable(CsvChar(s.status)), s.isRmc, s.mark, qPrintable(CsvChar(s.latHemisphere)),
+                             qPrintable(CsvChar(s.lngHemisphere)), s.latDegrees, s.latMicro, s.lngDegrees,
+                             s.lngMicro, finite ? qPrintable(QString::asprintf("%.3f", s.speedKnots)) : "",
+                             s.time, s.date, ValidFix(s) ? 1 : 0, Latitude(s), Longitude(s),
+                             qPrintable(UtcTime(s)),
+                             finite ? qPrintable(QString::asprintf("%.3f", SpeedKmh(s))) : "")
                .toUtf8();
   }
   return out;
@@ -73,7 +103,8 @@ QByteArray Csv(const DrivingTrack& track) {
 
 QByteArray Json(const QString& path, const DrivingTrack& track) {
   QJsonArray samples;
-  for (const GpsSample& s : track.samples)
+  for (const GpsSample& s : track.samples) {
+    const QString utc = UtcTime(s);
     samples.append(QJsonObject{{"status", Char(s.status)},
                                {"isRmc", s.isRmc},
                                {"mark", s.mark},
@@ -85,7 +116,13 @@ QByteArray Json(const QString& path, const DrivingTrack& track) {
                                {"lngMicro", s.lngMicro},
                                {"speedKnots", s.speedKnots},
                                {"time", s.time},
-                               {"date", s.date}});
+                               {"date", s.date},
+                               {"valid", ValidFix(s)},
+                               {"lat", Latitude(s)},
+                               {"lng", Longitude(s)},
+                               {"utc", utc.isEmpty() ? QJsonValue() : QJsonValue(utc)},
+                               {"speedKmh", SpeedKmh(s)}});
+  }
   const QJsonObject out{{"path", path},
                         {"videoFrames", track.videoFrames},
                         {"sampleCount", track.sampleCount},
@@ -109,22 +146,25 @@ int RunTrack(const QStringList& args) {
       return ToolUsageError("give one FILE");
     }
   }
-  if (path.isEmpty()) return ToolUsageError("usage: track FILE [--format json|gpx|csv]");
+  if (path.isEmpty()) return ToolUsageError(ToolUsage("track"));
   const QString name = RecordingFileName(path).toLower();
   const int kind = name.contains(".mp4") ? KindMp4 : name.contains(".avi") ? KindAvi : 0;
   if (kind == 0) return ToolUsageError(QString("%1: neither an MP4 nor an AVI file name").arg(path));
+  if (const QString reason = UnreadableReason(path); !reason.isEmpty())
+    return ToolUsageError(QString("%1: %2").arg(path, reason));
 
   DrivingTrack track;
   if (kind == KindAvi) {
     SetProbeDiagnostics(stderr);
     const ProbeOutcome probe = ProbeRecording(KindAvi, path);
     track.videoFrames = probe.result;
-    // The sidecar is read even when the probe refuses the AVI file itself.
+    // The sidecar is read even when the probe refuses the AVI file itself;
+    // without one the recording has no GPS data: an empty track, as the
+    // viewer shows it.
     RecordingFile side;
     unsigned char magic[4];
     if (side.Open(SidecarPath(path)) && side.ReadExact(0, magic, 4) && std::equal(magic, magic + 4, "KESP"))
       track.sidecar = kSidecarFound;
-    if (track.sidecar != kSidecarFound) return ToolUsageError(QString("%1: no GPS sidecar beside it").arg(path));
     ReadSidecarTrack(track, path);
   } else {
     bool held = false;

@@ -114,6 +114,91 @@ TEST(NmeaTest, VoidFixesAndBadChecksumsHoldTheLastPosition) {
   EXPECT_EQ(none.samples[1].status, 'V');
 }
 
+// Damaged sentences whose checksum still matches: numbers that cannot
+// describe a place or a moment are refused like a wrong checksum, so they
+// hold the last valid position, or leave a zero sample that the back-fill
+// covers.
+TEST(NmeaTest, NumbersOutOfRangeAreRefusedAsAWrongChecksumIs) {
+  struct Case { const char* what; const char* from; const char* to; };
+  const Case bad[] = {
+      {"longitude of 20 digits", ",01131.000,", ",99999999999999999999,"},
+      {"latitude minutes 60", ",4807.038,", ",4860.000,"},
+      {"longitude minutes 75", ",01131.000,", ",01175.000,"},
+      {"latitude 91 degrees", ",4807.038,", ",9100.000,"},
+      {"latitude 90 and a bit", ",4807.038,", ",9000.001,"},
+      {"longitude 181 degrees", ",01131.000,", ",18100.000,"},
+      {"negative latitude field", ",4807.038,", ",-4807.038,"},
+      {"time of 10 digits", ",123519,", ",9999999999,"},
+      {"hour 24", ",123519,", ",240000,"},
+      {"minute 60", ",123519,", ",126000,"},
+      {"second 60", ",123519,", ",123560,"},
+      {"negative time", ",123519,", ",-123519,"},
+      {"date 2147483647", ",230394,", ",2147483647,"},
+      {"month 13", ",230394,", ",231394,"},
+      {"day 32", ",230394,", ",320394,"},
+      {"30 February", ",230394,", ",300294,"},
+      {"speed nan", ",022.4,", ",nan,"},
+      {"speed inf", ",022.4,", ",inf,"},
+      {"speed -inf", ",022.4,", ",-inf,"},
+      {"negative speed", ",022.4,", ",-1.5,"},
+      {"line feed as latitude hemisphere", ",N,", ",\n,"},
+      {"line feed as longitude hemisphere", ",E,", ",\n,"},
+      {"X as hemisphere", ",E,", ",X,"},
+      {"fix without hemisphere", ",N,", ",,"},
+  };
+  const QByteArray good = Nmea(kBody);
+  for (const Case& c : bad) {
+    QByteArray body = kBody;
+    ASSERT_TRUE(body.contains(c.from)) << c.what;
+    body.replace(c.from, c.to);
+    const QByteArray damaged = Nmea(body);
+    // After a valid sample: its position held, speed 0, mark 2.
+    std::vector<int> r;
+    int first = -2;
+    const DrivingTrack held = Parse({good, damaged}, &first, &r);
+    EXPECT_EQ(r, std::vector<int>({1, 0})) << c.what;
+    GpsSample copy = held.samples[0];
+    copy.speedKnots = 0;
+    copy.mark = 2;
+    EXPECT_EQ(held.samples[1], copy) << c.what;
+    // First in the track: never the first valid sample; the back-fill copies
+    // the next valid one over it.
+    r.clear();
+    const DrivingTrack filled = Parse({damaged, good}, &first, &r);
+    EXPECT_EQ(r, std::vector<int>({0, 1})) << c.what;
+    EXPECT_EQ(first, 1) << c.what;
+    copy = filled.samples[1];
+    copy.speedKnots = 0;
+    copy.mark = 2;
+    EXPECT_EQ(filled.samples[0], copy) << c.what;
+    // Alone: a zero sample.
+    EXPECT_EQ(Parse({damaged}).samples[0], GpsSample{}) << c.what;
+  }
+
+  // The edges that exist are kept.
+  struct Edge { const char* what; const char* from; const char* to; };
+  const Edge edges[] = {
+      {"north pole", ",4807.038,", ",9000.000,"},
+      {"180 degrees east", ",01131.000,", ",18000.000,"},
+      {"latitude minutes 59.99999", ",4807.038,", ",4859.99999,"},
+      {"last second of the day", ",123519,", ",235959,"},
+      {"29 February 2000", ",230394,", ",290200,"},
+      {"31 December 2079", ",230394,", ",311279,"},
+      {"speed 0", ",022.4,", ",0.0,"},
+  };
+  for (const Edge& e : edges) {
+    QByteArray body = kBody;
+    body.replace(e.from, e.to);
+    std::vector<int> r;
+    const GpsSample s = Parse({Nmea(body)}, nullptr, &r).samples[0];
+    EXPECT_EQ(r[0], 1) << e.what;
+    EXPECT_TRUE(s.ValidPosition() && SampleInRange(s)) << e.what;
+  }
+  EXPECT_EQ(GpsDate(230394), QDate(1994, 3, 23));
+  EXPECT_EQ(GpsDate(10114), QDate(2014, 1, 1));
+  EXPECT_FALSE(GpsDate(0).isValid());
+}
+
 class TrackFileTest : public ::testing::Test {
  protected:
   QString Write(const QString& name, const QByteArray& bytes) {
