@@ -1,7 +1,9 @@
 // Defog of a 1280 x 720 picture at strength 5: the program's form against the
 // straightforward one (nine single-channel cv::GaussianBlur calls, kept here
 // only) and against FFT convolution, in the same run, with the 8-bit
-// agreement of each with the straightforward form.
+// agreement of each with the straightforward form. Then the program's direct
+// blur (its only form before the spectral one) against the program as it
+// chooses, at 1280 x 720, 3264 x 2448 (8 megapixels) and 65536 x 64.
 //
 //   defog_bench [--threads=N] [--benchmark_repetitions=N ...]  (and Google Benchmark's options)
 #include <benchmark/benchmark.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "imagetools/defog.h"
+#include "imagetools/defog_blur.h"
 #include "imagetools/foggy_scene.h"
 
 namespace {
@@ -106,6 +109,24 @@ const cv::Mat& Picture() {
   return picture;
 }
 
+// The foggy scene at the sizes compared, made once each.
+const cv::Mat& PictureOf(int width, int height) {
+  static std::map<std::pair<int, int>, cv::Mat> pictures;
+  auto& picture = pictures[{width, height}];
+  if (picture.empty()) picture = MakeFoggyScene(width, height);
+  return picture;
+}
+
+void BM_DefogDirectForm(benchmark::State& state) {
+  const cv::Mat& picture = PictureOf(int(state.range(0)), int(state.range(1)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Defog(picture, kStrength, DefogBlurForm::Direct).data);
+}
+void BM_DefogChosenForm(benchmark::State& state) {
+  const cv::Mat& picture = PictureOf(int(state.range(0)), int(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(Defog(picture, kStrength).data);
+}
+
 void BM_DefogBaseline(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BaselineDefog(Picture(), kStrength).data);
 }
@@ -118,6 +139,11 @@ void BM_Defog(benchmark::State& state) {
 BENCHMARK(BM_DefogBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_DefogFft)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Defog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The direct form at 65536 x 64 takes tens of seconds: one run of each.
+BENCHMARK(BM_DefogDirectForm)->Args({1280, 720})->Args({3264, 2448})->Args({65536, 64})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DefogChosenForm)->Args({1280, 720})->Args({3264, 2448})->Args({65536, 64})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Keeps the wall time per iteration of each run (the mean when repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -130,7 +156,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const std::string name = run.benchmark_name();
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-      const std::string base = name.substr(0, name.find('/'));
+      // Sized runs keep their size ("BM_DefogChosenForm/3264/2448"); the
+      // others drop their options.
+      const bool sized = name.rfind("BM_DefogDirectForm", 0) == 0 || name.rfind("BM_DefogChosenForm", 0) == 0;
+      const std::string base = sized ? name.substr(0, name.find("/iter")) : name.substr(0, name.find('/'));
       if (run.run_type == Run::RT_Aggregate || !milliseconds.count(base))
         milliseconds[base] = run.GetAdjustedRealTime();
     }
@@ -167,7 +196,7 @@ int main(int argc, char** argv) {
   std::printf("defog %dx%d, strength %g, OpenCV threads %d\n", kWidth, kHeight, kStrength,
               cv::getNumThreads());
   for (double s : {1.0, kStrength, 15.0}) {
-    ReportAgreement("program", Defog, s);
+    ReportAgreement("program", [](const cv::Mat& p, double strength) { return Defog(p, strength); }, s);
     ReportAgreement("FFT", FftDefog, s);
   }
   RatioReporter reporter;
@@ -179,6 +208,13 @@ int main(int argc, char** argv) {
   if (ms.count("BM_DefogBaseline") && ms.count("BM_DefogFft"))
     std::printf("baseline %.1f ms, FFT %.1f ms: %.1fx faster\n", ms.at("BM_DefogBaseline"),
                 ms.at("BM_DefogFft"), ms.at("BM_DefogBaseline") / ms.at("BM_DefogFft"));
+  for (const char* size : {"1280/720", "3264/2448", "65536/64"}) {
+    const std::string direct = std::string("BM_DefogDirectForm/") + size;
+    const std::string chosen = std::string("BM_DefogChosenForm/") + size;
+    if (ms.count(direct) && ms.count(chosen))
+      std::printf("%s: direct form %.1f ms, program %.1f ms: %.1fx faster\n", size, ms.at(direct),
+                  ms.at(chosen), ms.at(direct) / ms.at(chosen));
+  }
   benchmark::Shutdown();
   return 0;
 }

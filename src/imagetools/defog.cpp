@@ -55,16 +55,25 @@ DefogRadii DefogBlurRadii(int width) {
   return {radius(0.01), radius(0.1), radius(0.3)};
 }
 
-cv::Mat Defog(const cv::Mat& picture, double strength) {
+std::string DefogSizeFault(int width, int height) {
+  if (width < 1 || height < 1) return "the picture is empty";
+  if (static_cast<long long>(width) * height > kDefogPixelLimit)
+    return "the picture has " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels; defog takes at most 100 megapixels";
+  return {};
+}
+
+cv::Mat Defog(const cv::Mat& picture, double strength, DefogBlurForm form) {
   if (picture.empty() || picture.dims != 2 || picture.depth() != CV_8U ||
       (picture.channels() != 3 && picture.channels() != 4))
     return {};
+  if (!DefogSizeFault(picture.cols, picture.rows).empty()) return {};
   // All-255 green gives an average illumination of 1, and ln(0.5) / ln(1) has
   // no finite value: there is no level to move, so the picture stays as it is.
   if (GreenAllSaturated(picture)) return Unchanged(picture);
 
   const cv::Mat channels = ChannelsOf(picture);
-  const cv::Mat illumination = DefogIllumination(channels, DefogBlurRadii(picture.cols));
+  const cv::Mat illumination = DefogIllumination(channels, DefogBlurRadii(picture.cols), form);
 
   // Raising the illumination to g moves the green average to about 0.5; the
   // same g serves all three channels.

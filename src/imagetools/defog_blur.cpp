@@ -1,7 +1,10 @@
 #include "imagetools/defog_blur.h"
 
+#include "imagetools/defog_spectrum.h"
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -129,15 +132,19 @@ void ColumnSums4(float* const* out, const float* const* in, const float* shifted
     }
 }
 
+// What one step of the FFT (n log2 n steps for n samples) costs against one
+// vector multiply-add of the direct form, on one thread: about 13 to 28 from
+// 640 x 480 to 4000 x 3000 on an AVX2 machine.
+constexpr double kSpectralStepCost = 24.0;
+// The spectral form runs its three channels side by side, no more.
+constexpr int kSpectralThreads = 3;
+
 ROAVIX_VECTOR_CLONES
 void AddInto(float* __restrict sum, const float* __restrict add, int n) {
   for (int i = 0; i < n; ++i) sum[i] += add[i];
 }
 
-}  // namespace
-
-cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
-  CV_Assert(channels.type() == CV_32FC3);
+cv::Mat DirectIllumination(const cv::Mat& channels, const DefogRadii& radii) {
   const int rows = channels.rows, cols = channels.cols, cn = 3;
   const int n = cols * cn;
   const std::array<Kernel, 3> kernels = {MakeKernel(radii.r1), MakeKernel(radii.r2),
@@ -209,4 +216,27 @@ cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii) {
                       std::max(1, std::min(strips * bands, threads * 4)));
   }
   return illumination;
+}
+
+}  // namespace
+
+DefogBlurForm DefogCheaperForm(cv::Size size, const DefogRadii& radii) {
+  const int threads = std::max(1, cv::getNumThreads());
+  // Multiply-adds per sample of the direct form: r + 1 along the rows and
+  // 2r + 4 across them, per kernel; spread over every worker thread.
+  const double direct =
+      double(size.area()) * (3.0 * (radii.r1 + radii.r2 + radii.r3) + 15) / threads;
+  // The spectral form: n log2 n steps for its n padded samples.
+  const DefogSpectralShape shape = DefogSpectralShapeFor(size, radii);
+  const double n = double(shape.size.area());
+  const double spectral = kSpectralStepCost * n * std::log2(std::max(2.0, n)) /
+                          std::min(threads, kSpectralThreads);
+  return spectral < direct ? DefogBlurForm::Spectral : DefogBlurForm::Direct;
+}
+
+cv::Mat DefogIllumination(const cv::Mat& channels, const DefogRadii& radii, DefogBlurForm form) {
+  CV_Assert(channels.type() == CV_32FC3);
+  if (form == DefogBlurForm::Cheaper) form = DefogCheaperForm(channels.size(), radii);
+  if (form == DefogBlurForm::Spectral) return DefogSpectralIllumination(channels, radii);
+  return DirectIllumination(channels, radii);
 }

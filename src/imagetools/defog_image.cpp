@@ -19,5 +19,6 @@ QImage ImageFromBgr(const cv::Mat& bgr) {
 }
 
 QImage DefogImage(const QImage& picture, double strength) {
+  if (!DefogSizeFault(picture.width(), picture.height()).empty()) return {};
   return ImageFromBgr(DefogTo8Bit(Defog(BgrFromImage(picture), strength)));
 }

@@ -11,5 +11,5 @@ cv::Mat BgrFromImage(const QImage& image);
 QImage ImageFromBgr(const cv::Mat& bgr);
 
 // The picture defogged at this strength, as 24-bit samples (x 255,
-// saturated); null for a null picture.
+// saturated); null for a null picture and for one with a DefogSizeFault.
 QImage DefogImage(const QImage& picture, double strength);

@@ -7,12 +7,15 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "imagetools/defog.h"
 #include "imagetools/defog_image.h"
 #include "tool/tool_command.h"
 
 namespace {
 
 constexpr int kMaxStrength = 15;
+// A decoded picture of kDefogPixelLimit pixels at 4 bytes a pixel, and room.
+constexpr int kReaderAllocationLimitMiB = int(kDefogPixelLimit * 4 / (1024 * 1024)) + 64;
 
 // The image format of a picture file, from its name's extension; empty when
 // it is not one of JPEG, BMP or PNG.
@@ -53,10 +56,20 @@ int RunDefog(const QStringList& args) {
     return ToolUsageError(QString("%1: the file exists; it is not overwritten").arg(out));
 
   QImageReader reader(in);
+  // The size from the header, before any pixel is decoded: a picture that
+  // defog does not take is refused at once.
+  if (const QSize size = reader.size(); size.isValid()) {
+    const std::string fault = DefogSizeFault(size.width(), size.height());
+    if (!fault.empty()) return ToolUsageError(QString("%1: %2").arg(in, QString::fromStdString(fault)));
+  }
+  // Qt's own limit (256 MiB) would refuse pictures that defog takes.
+  QImageReader::setAllocationLimit(kReaderAllocationLimitMiB);
   const QImage picture = reader.read();
   if (picture.isNull())
     return ToolUsageError(
         QString("%1: cannot read the picture (%2)").arg(in, reader.errorString()));
+  if (const std::string fault = DefogSizeFault(picture.width(), picture.height()); !fault.empty())
+    return ToolUsageError(QString("%1: %2").arg(in, QString::fromStdString(fault)));
   // Strength 0 is the untouched picture.
   const QImage result = strength == 0 ? picture : DefogImage(picture, strength);
   if (result.isNull()) return ToolUsageError(QString("%1: the picture cannot be defogged").arg(in));

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <opencv2/imgproc.hpp>
 
+#include "imagetools/defog_blur.h"
 #include "imagetools/defog_image.h"
 #include "imagetools/foggy_scene.h"
 #include "support/test_paths.h"
@@ -186,6 +187,73 @@ TEST_F(DefogReference, SameEightBitOutput) {
       EXPECT_LE(a.largest, 1) << size << " at strength " << strengths[i];
       EXPECT_LE(a.offShare, 0.001) << size << " at strength " << strengths[i];
     }
+  }
+}
+
+// The frequency-domain blur against the direct one: the same illumination to
+// float rounding, and the same 8-bit result within one level on at most 0.1 %
+// of the samples. The sizes include single rows and columns and pictures
+// whose kernels outgrow their height (the kernel folds at the border).
+TEST(DefogForms, SpectralAgreesWithDirect) {
+  for (const cv::Size size : {cv::Size(1280, 720), cv::Size(640, 480), cv::Size(64, 40),
+                              cv::Size(333, 21), cv::Size(2000, 3), cv::Size(333, 1),
+                              cv::Size(1, 9), cv::Size(1, 1), cv::Size(2, 2), cv::Size(7, 500)}) {
+    // Thin pictures of the scene can be one flat colour, whose result lies
+    // exactly between two levels (mid grey): noise instead.
+    const cv::Mat picture = std::min(size.width, size.height) < 8
+                                ? Noise(size, CV_8UC3, 7)
+                                : MakeFoggyScene(size.width, size.height, 5);
+    cv::Mat channels;
+    picture.convertTo(channels, CV_32F, 1.0 / 256, 1.0 / 256);
+    const DefogRadii radii = DefogBlurRadii(size.width);
+    const cv::Mat direct = DefogIllumination(channels, radii, DefogBlurForm::Direct);
+    const cv::Mat spectral = DefogIllumination(channels, radii, DefogBlurForm::Spectral);
+    ASSERT_EQ(spectral.size(), size);
+    ASSERT_EQ(spectral.type(), CV_32FC3);
+    EXPECT_LT(cv::norm(direct, spectral, cv::NORM_INF), 2e-5) << size;
+    for (const int strength : {1, 5, 15}) {
+      const Agreement a = Compare(DefogTo8Bit(Defog(picture, strength, DefogBlurForm::Direct)),
+                                  DefogTo8Bit(Defog(picture, strength, DefogBlurForm::Spectral)));
+      EXPECT_LE(a.largest, 1) << size << " at strength " << strength;
+      EXPECT_LE(a.offShare, 0.001) << size << " at strength " << strength;
+    }
+  }
+}
+
+// Wide pictures take the spectral form, whose cost does not grow with the
+// radius; the dash camera's own pictures keep the direct one (on any number
+// of worker threads).
+TEST(DefogForms, TheCheaperFormFollowsTheShape) {
+  struct Case {
+    cv::Size size;
+    DefogBlurForm form;
+  };
+  const int threads = cv::getNumThreads();
+  for (const int t : {1, 4, 16}) {
+    cv::setNumThreads(t);
+    for (const Case& c : {Case{{1280, 720}, DefogBlurForm::Direct}, Case{{320, 180}, DefogBlurForm::Direct},
+                          Case{{65536, 64}, DefogBlurForm::Spectral},
+                          Case{{16384, 1}, DefogBlurForm::Spectral}})
+      EXPECT_EQ(DefogCheaperForm(c.size, DefogBlurRadii(c.size.width)), c.form) << c.size << " on " << t;
+  }
+  cv::setNumThreads(threads);
+}
+
+TEST(DefogSize, PicturesBeyondOneHundredMegapixelsAreRefused) {
+  struct Case {
+    int width, height;
+    const char* fault;  // a part of the message, or "" for none
+  };
+  for (const Case& c : {Case{1280, 720, ""}, Case{10000, 10000, ""}, Case{100000000, 1, ""},
+                        Case{10001, 10000, "10001 x 10000 pixels; defog takes at most 100 megapixels"},
+                        Case{65536, 65536, "at most 100 megapixels"},
+                        Case{2147483647, 2147483647, "at most 100 megapixels"},
+                        Case{0, 10, "empty"}, Case{10, -1, "empty"}}) {
+    const std::string fault = DefogSizeFault(c.width, c.height);
+    if (*c.fault == 0)
+      EXPECT_TRUE(fault.empty()) << c.width << "x" << c.height << ": " << fault;
+    else
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << c.width << "x" << c.height << ": " << fault;
   }
 }
 

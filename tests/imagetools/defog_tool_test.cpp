@@ -103,4 +103,63 @@ TEST_F(DefogTool, BadInputIsRefusedAndTouchesNothing) {
   EXPECT_EQ(existing.readAll(), "keep me");
 }
 
+// A BMP file header and information header claiming this size, followed by
+// `pixelBytes` bytes of pixels (a cut file when fewer than the size needs).
+QByteArray BmpHeader(quint32 width, quint32 height, int pixelBytes) {
+  QByteArray out;
+  auto u16 = [&out](quint32 v) { out.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+  auto u32 = [&out](quint32 v) {
+    for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xff));
+  };
+  out.append("BM");
+  u32(54 + pixelBytes);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(width);
+  u32(height);
+  u16(1);
+  u16(24);
+  for (int i = 0; i < 6; ++i) u32(0);
+  out.append(QByteArray(pixelBytes, char(0x80)));
+  return out;
+}
+
+// Pictures above 100 megapixels are refused from their header, before any
+// pixel is decoded; a small file claiming a very wide picture is defogged or
+// refused with a message, and ends (the run's timeout would catch a hang).
+TEST_F(DefogTool, PicturesBeyondTheLimitAreRefusedFromTheirHeader) {
+  struct Case {
+    quint32 width, height;
+    QByteArray message;
+  };
+  const Case cases[] = {
+      {20000, 10000, "20000 x 10000 pixels; defog takes at most 100 megapixels"},
+      {10001, 10000, "10001 x 10000 pixels; defog takes at most 100 megapixels"},
+      // Qt's reader refuses this header itself.
+      {65536, 65536, "huge.bmp: cannot read the picture"},
+  };
+  for (const Case& c : cases) {
+    QFile file(Path("huge.bmp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(BmpHeader(c.width, c.height, 256));
+    file.close();
+    for (const char* strength : {"0", "5"}) {
+      const ProcessRun run = RunTool({Path("huge.bmp"), Path("out.png"), "--strength", strength});
+      EXPECT_EQ(run.exitCode, 2) << c.width << "x" << c.height << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+      EXPECT_FALSE(QFile::exists(Path("out.png")));
+    }
+  }
+  QFile wide(Path("wide.bmp"));
+  ASSERT_TRUE(wide.open(QIODevice::WriteOnly));
+  wide.write(BmpHeader(65536, 64, 256));
+  wide.close();
+  const ProcessRun run = RunTool({Path("wide.bmp"), Path("wide.png"), "--strength", "5"});
+  if (run.exitCode == 0)
+    EXPECT_EQ(QImage(Path("wide.png")).size(), QSize(65536, 64));
+  else
+    EXPECT_TRUE(run.err.contains("wide.bmp")) << run.err.toStdString();
+}
+
 }  // namespace
