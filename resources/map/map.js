@@ -34,10 +34,17 @@ function settingsValue(name, fallback) {
   return s && typeof s[name] === "string" ? s[name] : fallback;
 }
 
+// The program tells its loads apart by this number, so that a report of a
+// page being replaced is not taken for one of its successor.
+function loadGeneration() {
+  var s = window.mapSettings;
+  return s && typeof s.generation === "number" ? s.generation : 0;
+}
+
 function setInitVal(value) {
   var input = document.getElementById("InitVal");
   if (input) input.value = value;
-  if (_program) _program.setInitVal(value);
+  if (_program) _program.setInitVal(value, loadGeneration());
 }
 
 function connectProgram() {
@@ -45,11 +52,12 @@ function connectProgram() {
   new QWebChannel(qt.webChannelTransport, function (channel) {
     _program = channel.objects.mapPage || null;
     var input = document.getElementById("InitVal");
-    if (_program && input) _program.setInitVal(input.value);
+    if (_program && input) _program.setInitVal(input.value, loadGeneration());
   });
 }
 
-// The map library is one of the program's own files, loaded once.
+// The map library is one of the program's own files; the page loads it with
+// itself, and this loads it again should it be missing.
 function loadScript() {
   if (typeof L !== "undefined") {
     initialize();

@@ -1,5 +1,6 @@
 #include "recordings/map/map_dlg.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <unistd.h>
 
 #include "platform/message_ids.h"
 #include "platform/network_state.h"
@@ -52,7 +54,9 @@ class MapPageBridge : public QObject {
   Q_OBJECT
  public:
   explicit MapPageBridge(MapDlg* dlg) : QObject(dlg), dlg(dlg) {}
-  Q_INVOKABLE void setInitVal(const QString& value) { dlg->OnInitVal(value); }
+  Q_INVOKABLE void setInitVal(const QString& value, int generation) {
+    if (generation == dlg->loadGeneration) dlg->OnInitVal(value);
+  }
   Q_INVOKABLE void markerClicked(const QString& idx, const QString& lat, const QString& lng) {
     dlg->OnMarkerClicked(idx, lat, lng);
   }
@@ -60,6 +64,12 @@ class MapPageBridge : public QObject {
  private:
   MapDlg* dlg;
 };
+
+void PrepareMapBrowser() {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
 
 MapDlg::MapDlg(QWidget* parent, const QString& pageFile)
     : QWebEngineView(parent),
@@ -104,6 +114,7 @@ void MapDlg::LoadMapPage() {
   QJsonObject settings;
   settings[QStringLiteral("tileUrl")] = tiles;
   settings[QStringLiteral("attribution")] = kMapAttribution;
+  settings[QStringLiteral("generation")] = ++loadGeneration;
   QWebEngineScript script;
   script.setName(kSettingsScriptName);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);

@@ -16,6 +16,11 @@ class QWebEngineProfile;
 class QWebChannel;
 class MapPageBridge;
 
+// Call in main() before the QApplication is made: Qt WebEngine shares the
+// application's OpenGL contexts, and Chromium cannot start its sandbox as
+// root (containers), so there it runs without one.
+void PrepareMapBrowser();
+
 class MapDlg : public QWebEngineView, public MapPageBase {
   Q_OBJECT
  public:
@@ -70,6 +75,7 @@ class MapDlg : public QWebEngineView, public MapPageBase {
   WindowHandle owner = 0;
   WindowHandle slider = 0;
   int pageLoaded = 0;
+  int loadGeneration = 0;   // counts the page's loads
   QString initVal = QStringLiteral("false");
   bool sawOffline = false;  // an offline answer since the last reload
   bool tilesLocal = false;  // the page's tiles are files on this computer
