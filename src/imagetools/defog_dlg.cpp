@@ -265,7 +265,8 @@ void DefogDlg::mousePressEvent(QMouseEvent* event) {
     dragStarted = true;
     dragging = true;
     last = at;
-    grabMouse();
+    // The press keeps the mouse for the dialog until the release, wherever
+    // the pointer goes meanwhile.
   }
   MessageWidget::mousePressEvent(event);
 }
@@ -289,7 +290,6 @@ void DefogDlg::mouseReleaseEvent(QMouseEvent* event) {
       update();
     }
     dragging = false;
-    if (mouseGrabber() == this) releaseMouse();
   }
   MessageWidget::mouseReleaseEvent(event);
 }
