@@ -1,14 +1,13 @@
 #include "app/snapshot/snapshot_controller.h"
 
 #include "app/playback/player.h"
-#include "app/playback/transport_view.h"
 #include "imagetools/image_save_dialog.h"
 #include "platform/dialogs.h"
 #include "skin/local_strings.h"
 
-SnapshotController::SnapshotController(IPlayer& player, ITransportView& transport, ISnapshotHost& host,
-                                       Dialogs& dialogs, QWidget* owner, std::uint16_t language)
-    : player(player), transport(transport), host(host), dialogs(dialogs), owner(owner), language(language) {}
+SnapshotController::SnapshotController(IPlayer& player, ISnapshotHost& host, Dialogs& dialogs, QWidget* owner,
+                                       std::uint16_t language)
+    : player(player), host(host), dialogs(dialogs), owner(owner), language(language) {}
 
 bool SnapshotController::CanShowMenu() const { return player.IsOpen(); }
 
@@ -64,7 +63,7 @@ void SnapshotController::OpenDefog() {
     ShowNoPicture();
     return;
   }
-  transport.LeaveFullScreen();
+  host.LeaveFullScreen();
   host.Pause();
   const QImage picture = Capture();
   if (!picture.isNull()) host.ShowDefog(picture);

@@ -2,14 +2,13 @@
 // Taking the picture on screen out of the player: saving it as a JPEG, BMP or
 // PNG file (never over an existing file), printing it, or handing it to the
 // defog tool. Each pauses playback first. No widgets: the main view lends the
-// player, the transport, its dialogs and the few things below.
+// player, its dialogs and the few things below.
 #include <QImage>
 #include <cstdint>
 #include <functional>
 
 class Dialogs;
 class IPlayer;
-class ITransportView;
 class QWidget;
 
 // What the snapshot operations need of the main view beyond the player.
@@ -18,6 +17,8 @@ class ISnapshotHost {
   virtual ~ISnapshotHost() = default;
   // The view's pause: the player and the play/pause buttons together.
   virtual void Pause() = 0;
+  // Leaves full screen when a channel is in it.
+  virtual void LeaveFullScreen() = 0;
   // Prints the picture through the print dialog (owned by the view).
   virtual void PrintPicture(const QImage& picture) = 0;
   // Gives the picture to the defog dialog and shows it above everything.
@@ -31,8 +32,8 @@ class SnapshotController {
   static constexpr int ID_PRINT_SNAPSHOT = 32780;
 
   // owner: the window the dialogs belong to (may be null).
-  SnapshotController(IPlayer& player, ITransportView& transport, ISnapshotHost& host, Dialogs& dialogs,
-                     QWidget* owner, std::uint16_t language);
+  SnapshotController(IPlayer& player, ISnapshotHost& host, Dialogs& dialogs, QWidget* owner,
+                     std::uint16_t language);
 
   // The snapshot menu opens only while a recording is open.
   bool CanShowMenu() const;
@@ -56,7 +57,6 @@ class SnapshotController {
   void ShowNoPicture();
 
   IPlayer& player;
-  ITransportView& transport;
   ISnapshotHost& host;
   Dialogs& dialogs;
   QWidget* const owner;

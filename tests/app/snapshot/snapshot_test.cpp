@@ -12,7 +12,6 @@
 
 #include "app/playback/engine_player.h"
 #include "app/playback/scripted_player.h"
-#include "app/playback/transport_view.h"
 #include "app/snapshot/snapshot_controller.h"
 #include "app/snapshot/snapshot_menu.h"
 #include "engine/engine_test_support.h"
@@ -28,18 +27,6 @@ struct CallLog {
   QStringList calls;
 };
 
-class LoggingTransport : public RecordingTransportView {
- public:
-  explicit LoggingTransport(CallLog& log) : log(log) {}
-  void LeaveFullScreen() override {
-    log.calls << "LeaveFullScreen";
-    RecordingTransportView::LeaveFullScreen();
-  }
-
- private:
-  CallLog& log;
-};
-
 class TestHost : public ISnapshotHost {
  public:
   TestHost(IPlayer& player, CallLog& log) : player(player), log(log) {}
@@ -47,6 +34,7 @@ class TestHost : public ISnapshotHost {
     log.calls << "Pause";
     player.Pause();
   }
+  void LeaveFullScreen() override { log.calls << "LeaveFullScreen"; }
   void PrintPicture(const QImage& picture) override {
     log.calls << "Print";
     PrintBitmap(nullptr, picture);
@@ -127,10 +115,9 @@ class Snapshot : public testing::Test {
 
   CallLog log;
   ScriptedPlayer player;
-  LoggingTransport transport{log};
   TestHost host{player, log};
   DialogsWithAfterSave dialogs;
-  SnapshotController snapshot{player, transport, host, dialogs, nullptr, kLangEnglish};
+  SnapshotController snapshot{player, host, dialogs, nullptr, kLangEnglish};
   QTemporaryDir dir;
 };
 
@@ -323,10 +310,9 @@ class SnapshotOnTheEngine : public EngineSuite {
 TEST_F(SnapshotOnTheEngine, APngIsTheSurfaceSizeAndPlaybackStaysPaused) {
   EnginePlayer player;
   CallLog log;
-  RecordingTransportView transport;
   TestHost host(player, log);
   ScriptedDialogs dialogs;
-  SnapshotController snapshot(player, transport, host, dialogs, nullptr, kLangEnglish);
+  SnapshotController snapshot(player, host, dialogs, nullptr, kLangEnglish);
   const QFileInfo recording(FixtureFile("tone.mp4"));
   ASSERT_TRUE(recording.exists());
   player.ResetSlots();
