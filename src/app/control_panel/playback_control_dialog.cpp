@@ -1,5 +1,10 @@
 #include "app/control_panel/playback_control_dialog.h"
 
+#include <QCursor>
+#include <QKeyEvent>
+
+#include "app/video/full_screen.h"
+#include "platform/message_ids.h"
 #include "platform/process_values.h"
 #include "skin/controls/control_factory.h"
 #include "skin/res_storage.h"
@@ -30,8 +35,10 @@ constexpr ColorRef kLabelColour = 0xFFEC8D;
 }  // namespace
 
 PlaybackControlDialog::PlaybackControlDialog(QWidget* owner)
-    : MessageWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : MessageWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      timers(this, [this](std::uint32_t) { OnAutoHideTimer(); }) {
   setObjectName("PlaybackControlDialog");
+  setMouseTracking(true);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAcceptDrops(true);
 }
@@ -80,7 +87,100 @@ void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
   rateLabel.textColor = kLabelColour;
   rateLabel.textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   rateLabel.SetWindowText("1x");
+  // Moves over any control restart the countdown; keys of any control are
+  // the panel's.
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+    child->setMouseTracking(true);
+  }
   hide();
+}
+
+void PlaybackControlDialog::PlaceForFullScreen() {
+  if (!storage) return;
+  const QRect panel = ComponentRect(*storage, kPanelComponent);
+  setGeometry((fullScreenArea.width - panel.width()) / 2 + fullScreenArea.left,
+              fullScreenArea.top + fullScreenArea.height - panel.height(), panel.width(), panel.height());
+}
+
+void PlaybackControlDialog::SetSpeedValue(int value) {
+  speedValue = value;
+  speedLabel.SetWindowText(value < 0 ? QStringLiteral("    ---") : QString::asprintf("    %d", value));
+  speedLabel.update();
+}
+
+void PlaybackControlDialog::RestartAutoHide() { timers.SetTimer(kAutoHideTimer, kAutoHideMs); }
+
+void PlaybackControlDialog::OnAutoHideTimer() {
+  const QPoint cursor = cursorPos ? cursorPos() : QCursor::pos();
+  if (cursor.y() < fullScreenArea.top + fullScreenArea.height - kBottomStrip) {
+    timers.KillTimer(kAutoHideTimer);
+    hide();
+  }
+}
+
+void PlaybackControlDialog::showEvent(QShowEvent* event) {
+  MessageWidget::showEvent(event);
+  RestartAutoHide();
+}
+
+void PlaybackControlDialog::hideEvent(QHideEvent* event) {
+  timers.KillTimer(kAutoHideTimer);
+  MessageWidget::hideEvent(event);
+}
+
+std::intptr_t PlaybackControlDialog::OnWindowMessage(int id, WParam wParam, LParam lParam) {
+  if (id == WM_COMMAND && wParam >= 23001 && wParam <= 23500) {
+    if (isVisible()) RestartAutoHide();
+    const int command = static_cast<int>(wParam);
+    if (command >= ID_PANEL_PREVIOUS && command <= ID_PANEL_DEFOG && onCommand) onCommand(command);
+    return 0;
+  }
+  if (id == WM_HSCROLL) {
+    ForwardScroll(wParam, lParam);
+    return 0;
+  }
+  return MessageWidget::OnWindowMessage(id, wParam, lParam);
+}
+
+void PlaybackControlDialog::ForwardScroll(WParam wParam, LParam source) {
+  // The view handles them as if its own slider had moved.
+  const int code = static_cast<int>(wParam & 0xFFFF);
+  const auto from = static_cast<WindowHandle>(source);
+  WindowHandle target = 0;
+  if (from == progress.Handle() && code == SB_ENDSCROLL) target = viewProgress;
+  else if (from == volume.Handle() && code == SB_ENDSCROLL) target = viewVolume;
+  else if (from == rate.Handle() && (code == SB_THUMBTRACK || code == SB_ENDSCROLL)) target = viewRate;
+  if (target && view) SendMessage(view, WM_HSCROLL, wParam, static_cast<LParam>(target));
+}
+
+bool PlaybackControlDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && isVisible()) RestartAutoHide();
+  if (HandleKey(event)) return true;
+  return MessageWidget::eventFilter(watched, event);
+}
+
+bool PlaybackControlDialog::HandleKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool press = event->type() == QEvent::KeyPress;
+  if (press && key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier)) {
+    if (onCloseProgram) onCloseProgram();
+    return true;
+  }
+  if (press && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape))
+    return true;
+  if (press || key->isAutoRepeat()) return false;
+  if (key->key() == Qt::Key_Space) {
+    if (view) SendMessage(view, WM_TOGGLE_PLAY);
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape) {
+    if ((fullScreenChannel == 0 || fullScreenChannel == 1) && onLeaveFullScreen) onLeaveFullScreen();
+    return true;
+  }
+  return false;
 }
 
 void PlaybackControlDialog::SetViewSliders(WindowHandle progressHandle, WindowHandle volumeHandle,

@@ -2,10 +2,13 @@
 // The control panel shown at the bottom of the screen in full screen: the
 // transport buttons, the progress, volume and rate sliders and the speed
 // and rate labels over a skinned background. Created hidden.
+#include <QPoint>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/message_widget.h"
+#include "platform/window_timers.h"
 #include "skin/controls/button_ex.h"
 #include "skin/controls/slider_ctrl_ex.h"
 #include "skin/controls/static_ex.h"
@@ -40,6 +43,29 @@ class PlaybackControlDialog : public MessageWidget {
   // sliders stand for.
   void SetViewSliders(WindowHandle progress, WindowHandle volume, WindowHandle rate);
 
+  // Centred at the bottom of the full-screen monitor (fullScreenArea).
+  void PlaceForFullScreen();
+  // The speed label: "    %d", or "    ---" for a value below 0.
+  void SetSpeedValue(int value);
+  int SpeedValue() const { return speedValue; }
+
+  // The panel hides itself kAutoHideMs after the mouse last moved over it,
+  // unless the cursor rests in the bottom kBottomStrip rows of the screen.
+  static constexpr int kAutoHideMs = 5000;
+  static constexpr std::uint32_t kAutoHideTimer = 0;
+  static constexpr int kBottomStrip = 70;
+  // One expiry of the auto-hide timer.
+  void OnAutoHideTimer();
+  bool AutoHideRunning() const { return timers.IsRunning(kAutoHideTimer); }
+
+  // What the owner gives: the command of a button (ID_PANEL_*), leaving full
+  // screen (Esc), ending the program (Alt+F4), and where the cursor is
+  // (screen coordinates; QCursor::pos when not given).
+  std::function<void(int command)> onCommand;
+  std::function<void()> onLeaveFullScreen;
+  std::function<void()> onCloseProgram;
+  std::function<QPoint()> cursorPos;
+
   CButtonEx& ButtonAt(Button which) { return buttons[which]; }
   CStaticEx& Background() { return background; }
   CSliderCtrlEx& ProgressSlider() { return progress; }
@@ -51,6 +77,16 @@ class PlaybackControlDialog : public MessageWidget {
   CStaticEx& RateLabel() { return rateLabel; }
 
  protected:
+  std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+  void RestartAutoHide();
+  // Keys of the panel and its controls; true when swallowed.
+  bool HandleKey(QEvent* event);
+  void ForwardScroll(WParam wParam, LParam source);
+
   ResStorage* storage = nullptr;
   WindowHandle view = 0;
   WindowHandle viewProgress = 0, viewVolume = 0, viewRate = 0;
@@ -65,4 +101,5 @@ class PlaybackControlDialog : public MessageWidget {
   CStaticEx kmhLabel;
   CStaticEx mphLabel;
   CStaticEx rateLabel;
+  WindowTimers timers;
 };

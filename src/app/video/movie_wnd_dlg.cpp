@@ -3,7 +3,10 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
+#include "app/video/full_screen.h"
+#include "platform/process_values.h"
 #include "skin/controls/drop_forward.h"
 
 MovieWndDlg::MovieWndDlg(QWidget* parent) : MessageWidget(parent), surface(new VideoWindow(this)) {
@@ -13,8 +16,10 @@ MovieWndDlg::MovieWndDlg(QWidget* parent) : MessageWidget(parent), surface(new V
   QPalette colours = palette();
   colours.setColor(QPalette::Window, Qt::black);
   setPalette(colours);
-  // Drops on the picture reach this window's handler.
+  // Drops, clicks and moves on the picture reach this window's handlers.
   surface->setAcceptDrops(false);
+  surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+  setMouseTracking(true);
   surface->setGeometry(rect());
 }
 
@@ -38,6 +43,32 @@ void MovieWndDlg::keyPressEvent(QKeyEvent* event) {
     return;
   }
   MessageWidget::keyPressEvent(event);
+}
+
+void MovieWndDlg::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !event->isAutoRepeat() && switcher) {
+    switcher->LeaveFullScreen();
+    event->accept();
+    return;
+  }
+  MessageWidget::keyReleaseEvent(event);
+}
+
+void MovieWndDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The playing picture goes to full screen and back; a black window left in
+  // full screen by the end of its recording comes back too.
+  if (switcher && (switcher->ChannelShowing(channel) || (fullScreen == 1 && !switcher->ChannelOpen(channel)))) {
+    fullScreen = fullScreen ? 0 : 1;
+    switcher->SetFullScreen(fullScreen == 1, channel);
+  }
+  MessageWidget::mouseDoubleClickEvent(event);
+}
+
+void MovieWndDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (switcher && channel == fullScreenChannel &&
+      event->position().y() >= fullScreenArea.height - kControlPanelStrip)
+    switcher->ShowControlPanel();
+  MessageWidget::mouseMoveEvent(event);
 }
 
 void MovieWndDlg::dragEnterEvent(QDragEnterEvent* event) {

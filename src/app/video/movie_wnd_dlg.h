@@ -7,6 +7,8 @@
 #include "platform/message_widget.h"
 #include "render/video_window.h"
 
+class FullScreenSwitch;
+
 class MovieWndDlg : public MessageWidget {
   Q_OBJECT
  public:
@@ -18,6 +20,13 @@ class MovieWndDlg : public MessageWidget {
   int Channel() const { return channel; }
   WindowHandle Owner() const { return owner; }
 
+  // The full-screen switch that double-clicks, the bottom strip and Esc use.
+  void SetFullScreenSwitch(FullScreenSwitch* fullScreenSwitch) { switcher = fullScreenSwitch; }
+
+  // The rows at the bottom of the full-screen picture that show the control
+  // panel.
+  static constexpr int kControlPanelStrip = 70;
+
   // What the renderer presents into: fills the whole window.
   VideoWindow* Surface() const { return surface; }
 
@@ -27,6 +36,9 @@ class MovieWndDlg : public MessageWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -34,4 +46,5 @@ class MovieWndDlg : public MessageWidget {
   WindowHandle owner = 0;
   int channel = 0;
   VideoWindow* surface;
+  FullScreenSwitch* switcher = nullptr;
 };
