@@ -49,6 +49,7 @@ void MapBGDlg::Build(WindowHandle viewHandle, ResStorage& skin, std::uint16_t la
     mapView = new MapDlg(this);
     mapView->setGeometry(skinRects.map);
     mapView->mainWindow = Frame();
+    mapView->SetOwner(view, 0);  // the main view names its position slider later
     mapView->lower();
     mapView->show();
   }
