@@ -1,16 +1,35 @@
 #pragma once
-// The main view: the controller that owns every other object of the user
-// interface. Its creation shows the loading dialog, reads the resources and
-// builds the interface.
+// The main view: the one owner of every window and object of the user
+// interface. It builds them in a fixed order, lays them out, and routes every
+// command, message, timer and scroll notification (tables in
+// view/view_tables.cpp) to the controller that handles it: the listing
+// (filter, sort, add, delete), playback and the snapshot.
+#include <QPointer>
+#include <QStringList>
+#include <array>
 #include <cstdint>
 #include <memory>
 
+#include "app/control_panel/playback_control_dialog.h"
+#include "app/listing/recording_listing.h"
+#include "app/video/movie_wnd_dlg.h"
+#include "app/view/view_components.h"
+#include "app/view/view_layout.h"
+#include "app/view/view_routes.h"
 #include "platform/message_widget.h"
+#include "platform/window_timers.h"
+#include "recordings/data_dir.h"
+#include "recordings/list_panel/playlist_dlg.h"
+#include "recordings/map/map_bg_dlg.h"
+#include "skin/controls/button_ex.h"
+#include "skin/controls/slider_ctrl_ex.h"
+#include "skin/controls/static_ex.h"
 #include "skin/res_storage.h"
 
 class LoadingMsgDlg;
+class DefogDlg;
 
-class CChildView : public MessageWidget {
+class CChildView : public MessageWidget, private IPlaylistOwner {
   Q_OBJECT
  public:
   explicit CChildView(QWidget* parent = nullptr);
@@ -27,17 +46,116 @@ class CChildView : public MessageWidget {
   // Offers a command; true when the view handled it.
   bool OnCommand(int id);
 
+  // Adds files and folders as a drop would (the command line, a second
+  // start): in order, paths that do not exist skipped, the first added row
+  // opened.
+  void AddPaths(const QStringList& paths);
+
+  // Places every piece for the current size (not while maximised).
+  void Layout();
+
+  // Plug-in points of the controllers; the view keeps the defaults (rows
+  // are selected, nothing plays) until then. Not owned.
+  void SetPlayback(IViewPlayback* playback);
+  void SetSnapshot(IViewSnapshot* snapshot);
+
   LoadingMsgDlg* LoadingDialog() const { return loadingDialog.get(); }
-  // The resource store, lent to every panel.
   ResStorage& Resources() { return resources; }
-  // The language of every string the view loads; uiLanguage once loaded.
+  DataDirStruct& Catalogue() { return catalogue; }
+  RecordingListing& Listing() { return listing; }
   std::uint16_t Language() const { return language; }
+  int KeepAspect() const { return keepAspect; }
+
+  MovieWndDlg& VideoWindow0() { return video0; }
+  MovieWndDlg& VideoWindow1() { return video1; }
+  MapBGDlg& MapPanel() { return mapPanel; }
+  PlaylistDlg& ListPanel() { return listPanel; }
+  PlaybackControlDialog& ControlPanel() { return controlPanel; }
+  DefogDlg* DefogDialog() const { return defogDialog.get(); }
+  CButtonEx& Button(ViewButton which) { return buttons[which]; }
+  CSliderCtrlEx& Slider(ViewSlider which) { return sliders[which]; }
+  CStaticEx& Label(ViewLabel which) { return labels[which]; }
+  const ViewSkinRects& SkinRects() const { return skinRects; }
+  const WindowTimers& Timers() const { return timers; }
+  WindowTimers& Timers() { return timers; }
+
+  // Handlers of the tables (view/view_tables.cpp).
+  void OnClose();
+  void OnMinimize();
+  void OnShowList();
+  void OnMap();
+  void OnDefog();
+  void OnSnapshotMenu();
+  void OnOpenFolderDialog();
+  void OnOpenFilesDialog();
+  std::intptr_t OnOpenFolder(WParam, LParam);
+  std::intptr_t OnAddFile(WParam, LParam);
+  std::intptr_t OnListContextMenu(WParam, LParam);
+  std::intptr_t OnListHeaderClick(WParam, LParam);
+  std::intptr_t OnRenderReset(WParam, LParam);
+  std::intptr_t OnPlaybackError(WParam, LParam);
+  std::intptr_t OnSeekToPosition(WParam, LParam);
+  std::intptr_t OnTogglePlay(WParam, LParam);
+  std::intptr_t OnDropBegin(WParam, LParam);
+  std::intptr_t OnDropItem(WParam, LParam);
+  std::intptr_t OnDropEnd(WParam, LParam);
+  std::intptr_t OnScroll(WParam, LParam);
+  std::intptr_t OnFramePieceMouse(int id, WParam, LParam);
+  void OnTimer(std::uint32_t id);
+
+  IViewPlayback& Playback() { return *playback; }
+  IViewSnapshot& Snapshot() { return *snapshot; }
+
+  // The filter menu's choice at a screen point; tests replace the menu.
+  std::function<int(QPoint globalPos, const std::vector<FilterMenuItem>& items)> runFilterMenu;
 
  protected:
   std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
+  // IPlaylistOwner
+  WindowHandle ViewHandle() const override { return Handle(); }
+  int OpenRecording(int row) override { return playback->OpenRecording(row); }
+  void DeleteSelected() override { listing.DeleteSelected(); }
+  void ShowListButton() override { buttons[kBtnShowList].show(); }
+  bool InFullScreen() const override { return false; }
+  int CurrentRow() const override { return currentRow; }
+
+  void BuildControls();
+  void PlaceFrame();
+  void CreatePanels();
+  void FollowFrame();
+  int RunFilterMenu(QPoint globalPos, const std::vector<FilterMenuItem>& items);
+
+  // Owned, in construction order; destroyed in reverse.
   ResStorage resources;
+  DataDirStruct catalogue;
   std::uint16_t language = 0;
   std::unique_ptr<LoadingMsgDlg> loadingDialog;
+  MovieWndDlg video0;
+  MovieWndDlg video1;
+  MapBGDlg mapPanel;
+  PlaybackControlDialog controlPanel;
+  // The labels hold buttons and sliders as children: they are built first
+  // and destroyed last.
+  std::array<CStaticEx, kViewLabelCount> labels;
+  std::array<CButtonEx, kViewButtonCount> buttons;
+  std::array<CSliderCtrlEx, kViewSliderCount> sliders;
+  std::unique_ptr<DefogDlg> defogDialog;
+  PlaylistDlg listPanel;
+  SelectOnlyPlayback selectOnly;
+  NoSnapshot noSnapshot;
+  IViewPlayback* playback = &selectOnly;
+  IViewSnapshot* snapshot = &noSnapshot;
+  RecordingListing listing;
+  WindowTimers timers;
+
+  ViewSkinRects skinRects;
+  int keepAspect = 0;
+  int currentRow = -1;
+  bool built = false;
+  QRect dragRect;  // the frame's outline during a border drag; empty when none
 };

@@ -204,5 +204,8 @@ const RecordingEntry* DataDirStruct::Entry(const QString& key) const {
 void DataDirStruct::Tell(int stringNumber, const QString& path) const {
   const QString message = LoadLocalString(stringNumber, language) + "\n( " + path + " )";
   if (refusalObserver) refusalObserver(stringNumber, path, message);
-  AppDialogs().MessageBox(message);
+  if (refusalSink)
+    refusalSink(message);
+  else
+    AppDialogs().MessageBox(message);
 }

@@ -115,8 +115,9 @@ void CSlideSon::moveEvent(QMoveEvent* event) {
 }
 
 std::intptr_t CSlideSon::OnWindowMessage(int id, WParam wParam, LParam lParam) {
-  // The labels that move the panel report their presses and releases here.
-  if (id == WM_LBUTTONDOWN) BeginDrag();
+  // The labels that move the panel report their presses and releases here;
+  // a press on a label's resize edge starts no drag.
+  if (id == WM_LBUTTONDOWN && resizeEdge.load() == HTCLIENT) BeginDrag();
   if (id == WM_LBUTTONUP) EndDrag();
   return MessageWidget::OnWindowMessage(id, wParam, lParam);
 }

@@ -1,0 +1,93 @@
+#pragma once
+// The recording list as the main view manages it: filtering and sorting,
+// keeping the selected or playing recording selected across refills, adding
+// folders and files (dialogs, drops, the command line), deleting rows.
+// Widget-free: it works on the catalogue and a RecordingList, and reaches
+// playback through a small interface. UI thread only.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "recordings/recording_types.h"
+
+class DataDirStruct;
+class RecordingList;
+
+// What the listing needs of playback.
+class IListingPlayback {
+ public:
+  virtual ~IListingPlayback() = default;
+  // The key of the playing recording, empty when nothing is open.
+  virtual QString CurrentKey() const = 0;
+  // The list row of the playing recording moved.
+  virtual void SetCurrentIndex(int row) = 0;
+  virtual void StopPlayback() = 0;
+  // Plays the recording of a row (a double click, the first added row).
+  virtual int OpenRecording(int row) = 0;
+};
+
+// Commands of the filter menu and of the add menu.
+enum ListCommand : int {
+  ID_FILTER_NORMAL = 32771,
+  ID_FILTER_READONLY = 32772,
+  ID_FILTER_ALL = 32775,
+  ID_OPEN_FOLDER = 32777,
+  ID_OPEN_FILES = 32778,
+};
+
+struct FilterMenuItem {
+  int command;
+  int stringNumber;
+  bool ticked;
+};
+// The filter menu's items in their order, the current filter ticked.
+std::vector<FilterMenuItem> FilterMenuItems(int filter);
+// The filter a filter command stands for, 0 for another command.
+int FilterForCommand(int command);
+
+class RecordingListing {
+ public:
+  // The open-files dialog's filter.
+  static constexpr const char* kOpenFilesFilter =
+      "Video File (*.mp4, *.avi)|*.mp4;*.avi|MP4 File (*.mp4)|*.mp4|AVI File (*.avi)|*.avi||";
+  static constexpr int kFolderTitleString = 160;
+
+  RecordingListing(DataDirStruct& catalogue, RecordingList& list, IListingPlayback& playback);
+
+  // Filter, then list every recording it lets through in ascending order.
+  void RefillList(int filter);
+  // A click on the list's header at x (header coordinates); column1Width:
+  // the width of the type column (a click there groups by type).
+  void ToggleSort(int clickX, int column1Width);
+  void RememberSelection();
+  void ReselectCurrent();
+  void DeleteSelected();
+
+  // WM_OPEN_FOLDER: adds the folder and plays its first new recording.
+  void OpenFolder(const QString& path);
+  // The open-files dialog's answer: adds each file and plays the first added.
+  void OpenFiles(const QStringList& paths);
+  // WM_ADD_FILE: 1 when added.
+  int AddFile(const QString& path);
+  // A drop: begin, one item per existing path, end.
+  void DropBegin();
+  void DropItem(bool folder, const QString& path);
+  void DropEnd();
+
+  int Filter() const { return filter; }
+  int SortOrder() const { return sortOrder; }
+  int DropCount() const { return dropCount; }
+  const QString& RememberedKey() const { return rememberedKey; }
+  void SetRememberedKey(const QString& key) { rememberedKey = key; }
+  // A player plugged in later takes the place of the first one.
+  void SetPlayback(IListingPlayback& value) { playback = &value; }
+
+ private:
+  DataDirStruct& catalogue;
+  RecordingList& list;
+  IListingPlayback* playback;
+  int filter = FilterAll;
+  int sortOrder = 1;  // 1 ascending, 0 descending
+  int dropCount = 0;
+  QString rememberedKey;
+};

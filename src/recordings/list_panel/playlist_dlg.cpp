@@ -1,0 +1,213 @@
+#include "recordings/list_panel/playlist_dlg.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "platform/message_ids.h"
+#include "skin/controls/control_factory.h"
+#include "skin/local_strings.h"
+#include "skin/res_storage.h"
+
+namespace {
+
+constexpr int kHeadingType = 161, kHeadingDate = 162, kHeadingName = 235;
+constexpr int kColumnWidths[kSkinListColumns] = {0, 100, 140, 170};
+constexpr int kAddTooltip = 201, kDeleteTooltip = 202, kCloseTooltip = 198;
+constexpr int kMenuFolder = 176, kMenuFiles = 177;
+constexpr int kListFontPixels = 15;
+constexpr int ID_OPEN_FOLDER = 32777, ID_OPEN_FILES = 32778;
+
+bool IsEdge(int code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
+
+}  // namespace
+
+PlaylistDlg::PlaylistDlg(QWidget* ownerWidget) : CSlideSon(ownerWidget) {
+  setObjectName("PlaylistDlg");
+}
+
+PlaylistDlg::~PlaylistDlg() = default;
+
+void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std::uint16_t lang) {
+  owner = &panelOwner;
+  storage = &storageRef;
+  language = lang;
+  const WindowHandle view = owner->ViewHandle();
+  skin.panel = ComponentRect(storageRef, kPanelComponent);
+  skin.list = ComponentRect(storageRef, kListComponent);
+  skin.background = ComponentRect(storageRef, kBackgroundComponent);
+  skin.bar = ComponentRect(storageRef, kBarComponent);
+  resize(skin.panel.size());
+
+  list.setParent(this);
+  list.setObjectName(QString::number(kListId));
+  list.setGeometry(skin.list);
+  list.Init([this] { return owner ? owner->CurrentRow() : -1; });
+  list.SetImages(ImagesOf<ListImages>(storageRef.GetImages(kListComponent)));
+  QPalette colours = list.palette();
+  colours.setColor(QPalette::Base, QColor(48, 38, 44));
+  colours.setColor(QPalette::Text, QColor(222, 222, 222));
+  list.setPalette(colours);
+  QFont font("Arial");
+  font.setPixelSize(kListFontPixels);
+  list.setFont(font);
+  list.setHeaderLabels({QString(), LoadLocalString(kHeadingType, language), LoadLocalString(kHeadingDate, language),
+                        LoadLocalString(kHeadingName, language)});
+  for (int column = 0; column < kSkinListColumns; ++column) list.setColumnWidth(column, kColumnWidths[column]);
+  list.SetGridLines(true);
+  list.Header()->notifyTarget = view;
+  list.dropTarget = view;
+  list.setAcceptDrops(true);
+  list.installEventFilter(this);
+  list.viewport()->installEventFilter(this);
+  connect(&list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    const int row = list.indexOfTopLevelItem(item);
+    if (row >= 0 && owner) owner->OpenRecording(row);
+  });
+
+  BuildLabel(background, this, storageRef,
+             {kBackgroundComponent, kLabelId, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
+  background.dragType = kGripTop;
+  background.dragTarget = this;
+  // The list was created first; under Qt the later label would cover it.
+  background.lower();
+  BuildLabel(bar, this, storageRef, {kBarComponent, kLabelId, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
+  bar.dragType = kGripBottom;
+  const QPoint inBar = skin.bar.topLeft();
+  const std::uint32_t buttonFlags = SKIN_HOVER | BTN_SHAPED;
+  BuildButton(addButton, &bar, storageRef, {kAddComponent, kAddCommand, buttonFlags, inBar, Handle(), view});
+  BuildButton(deleteButton, &bar, storageRef,
+              {kDeleteComponent, kDeleteCommand, buttonFlags, inBar, Handle(), view});
+  BuildButton(closeButton, &bar, storageRef, {kCloseComponent, kCloseCommand, buttonFlags, inBar, Handle(), view});
+  addButton.setToolTip(LoadLocalString(kAddTooltip, language));
+  deleteButton.setToolTip(LoadLocalString(kDeleteTooltip, language));
+  closeButton.setToolTip(LoadLocalString(kCloseTooltip, language));
+  LayoutControls();
+}
+
+void PlaylistDlg::LayoutControls() {
+  if (!storage) return;
+  const ListPanelLayout layout = LayoutListPanel(skin, width(), height(), bar.height());
+  background.setGeometry(layout.background);
+  bar.setGeometry(layout.bar);
+  // The list narrows itself for its bars from the full rectangle.
+  list.setGeometry(layout.list);
+  list.Layout();
+  list.Repaint();
+}
+
+void PlaylistDlg::resizeEvent(QResizeEvent* event) {
+  CSlideSon::resizeEvent(event);
+  LayoutControls();
+}
+
+QMenu* PlaylistDlg::BuildAddMenu() {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addAction(LoadLocalString(kMenuFolder, language))->setData(ID_OPEN_FOLDER);
+  menu->addAction(LoadLocalString(kMenuFiles, language))->setData(ID_OPEN_FILES);
+  const WindowHandle view = owner ? owner->ViewHandle() : 0;
+  connect(menu, &QMenu::triggered, this, [view](QAction* action) {
+    // Posted: the menu is gone before the view opens its dialog.
+    if (view) PostMessage(view, WM_COMMAND, action->data().toInt());
+  });
+  return menu;
+}
+
+void PlaylistDlg::OnCommand(int id) {
+  switch (id) {
+    case kAddCommand:
+      BuildAddMenu()->popup(QCursor::pos());
+      break;
+    case kDeleteCommand:
+      if (owner) owner->DeleteSelected();
+      break;
+    case kCloseCommand:
+      hide();
+      if (owner) owner->ShowListButton();
+      break;
+    default:
+      // The commands of its menus belong to the main view.
+      if (owner && owner->ViewHandle()) SendMessage(owner->ViewHandle(), WM_COMMAND, id);
+  }
+}
+
+std::intptr_t PlaylistDlg::OnWindowMessage(int id, WParam wParam, LParam lParam) {
+  if (id == WM_COMMAND) {
+    OnCommand(static_cast<int>(wParam));
+    return 0;
+  }
+  if (id == WM_MOUSEMOVE && wParam == 1 && IsEdge(resizeEdge.load())) DragEdge();
+  if (id == WM_LBUTTONUP) EndEdgeDrag();
+  return CSlideSon::OnWindowMessage(id, wParam, lParam);
+}
+
+void PlaylistDlg::DragEdge() {
+  // The panel itself shows the new outline as it follows the pointer.
+  const QPoint at = QCursor::pos();
+  const int edge = resizeEdge.load();
+  QRect r = dragRect.isNull() ? frameGeometry() : dragRect;
+  int left = r.x(), top = r.y(), right = r.x() + r.width(), bottom = r.y() + r.height();
+  if (edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT) left = at.x();
+  if (edge == HTRIGHT || edge == HTTOPRIGHT || edge == HTBOTTOMRIGHT) right = at.x();
+  if (edge == HTTOP || edge == HTTOPLEFT || edge == HTTOPRIGHT) top = at.y();
+  if (edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT) bottom = at.y();
+  right = std::max(right, left);
+  bottom = std::max(bottom, top);
+  dragRect = QRect(left, top, right - left, bottom - top);
+  setGeometry(dragRect);
+}
+
+void PlaylistDlg::EndEdgeDrag() {
+  if (dragRect.isNull()) return;
+  const QRect finished = FinishListPanelResize(dragRect, resizeEdge.load(), skin);
+  dragRect = QRect();
+  setGeometry(finished);
+  LayoutControls();
+}
+
+bool PlaylistDlg::PreTranslateKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (event->type() == QEvent::KeyPress) {
+    if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier)) {
+      if (QWidget* frame = Frame()) frame->close();
+      return true;
+    }
+    switch (key->key()) {
+      case Qt::Key_Escape:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Space:
+      case Qt::Key_Cancel:
+        return true;
+      case Qt::Key_Delete:
+        if (owner && !owner->InFullScreen()) owner->DeleteSelected();
+        return false;
+      default:
+        return false;
+    }
+  }
+  if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && owner && owner->ViewHandle())
+    SendMessage(owner->ViewHandle(), WM_TOGGLE_PLAY);
+  return false;
+}
+
+bool PlaylistDlg::eventFilter(QObject* watched, QEvent* event) {
+  // A key the list leaves unhandled goes on to the panel as the same event:
+  // it is seen once.
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) seenKey = event;
+  if (PreTranslateKey(event)) return true;
+  return CSlideSon::eventFilter(watched, event);
+}
+
+bool PlaylistDlg::event(QEvent* e) {
+  // Keys that reach the panel itself (no control has the focus).
+  if (e == seenKey) {
+    seenKey = nullptr;
+    return CSlideSon::event(e);
+  }
+  if (PreTranslateKey(e)) return true;
+  return CSlideSon::event(e);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The recording list panel: the four-column list of the catalogue's
+// recordings and a bar with the add (menu), delete and close buttons. A
+// docked panel under the frame's left end. It holds no recording data: the
+// catalogue writes the rows and the main view acts on them.
+#include <QRect>
+#include <cstdint>
+
+#include "recordings/docking/slide_son.h"
+#include "recordings/list_panel/list_panel_layout.h"
+#include "recordings/list_panel/skin_recording_list.h"
+#include "skin/controls/button_ex.h"
+#include "skin/controls/skin_list_ctrl.h"
+#include "skin/controls/static_ex.h"
+
+class ResStorage;
+class QMenu;
+
+// What the panel asks of the main view.
+class IPlaylistOwner {
+ public:
+  virtual ~IPlaylistOwner() = default;
+  virtual WindowHandle ViewHandle() const = 0;
+  virtual int OpenRecording(int row) = 0;
+  virtual void DeleteSelected() = 0;
+  // The close button hid the panel: the view shows its show-list button.
+  virtual void ShowListButton() = 0;
+  virtual bool InFullScreen() const = 0;
+  // The playing row, -1 for none (drawn in its own colours).
+  virtual int CurrentRow() const = 0;
+};
+
+class PlaylistDlg : public CSlideSon {
+  Q_OBJECT
+ public:
+  static constexpr int kListId = 1066;
+  static constexpr int kLabelId = 23553;
+  static constexpr int kAddCommand = 23554, kDeleteCommand = 23555, kCloseCommand = 23556;
+  static constexpr std::int32_t kPanelComponent = 0x100000cd;
+  static constexpr std::int32_t kListComponent = 0x10000006;
+  static constexpr std::int32_t kBackgroundComponent = 0x100000c8;
+  static constexpr std::int32_t kBarComponent = 0x100000c9;
+  static constexpr std::int32_t kAddComponent = 0x100000ca;
+  static constexpr std::int32_t kDeleteComponent = 0x100000cb;
+  static constexpr std::int32_t kCloseComponent = 0x100000cc;
+
+  explicit PlaylistDlg(QWidget* owner);
+  ~PlaylistDlg() override;
+
+  // Hands over the owner, the skin and the language, then builds the
+  // controls at the panel's skin size.
+  void Build(IPlaylistOwner& owner, ResStorage& storage, std::uint16_t language);
+
+  CSkinListCtrl& List() { return list; }
+  RecordingList& Rows() { return rows; }
+  CButtonEx& AddButton() { return addButton; }
+  CButtonEx& DeleteButton() { return deleteButton; }
+  CButtonEx& CloseButton() { return closeButton; }
+  CStaticEx& Background() { return background; }
+  CStaticEx& Bar() { return bar; }
+  const ListPanelSkin& Skin() const { return skin; }
+  // The add menu, built afresh for each press (tests look at it).
+  QMenu* BuildAddMenu();
+
+  // Places the pieces for the current size.
+  void LayoutControls();
+
+ protected:
+  std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void OnCommand(int id);
+  // A key seen before the panel's controls; true when consumed.
+  bool PreTranslateKey(QEvent* event);
+  void DragEdge();
+  void EndEdgeDrag();
+
+  IPlaylistOwner* owner = nullptr;
+  ResStorage* storage = nullptr;
+  std::uint16_t language = 1033;
+  CSkinListCtrl list;
+  SkinRecordingList rows{list};
+  CStaticEx background;
+  CStaticEx bar;
+  CButtonEx addButton;
+  CButtonEx deleteButton;
+  CButtonEx closeButton;
+  ListPanelSkin skin;
+  QRect dragRect;  // the outline of a resize in progress, empty when none
+  const QEvent* seenKey = nullptr;  // the last key event the filter saw
+};

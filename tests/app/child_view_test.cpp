@@ -1,0 +1,208 @@
+// The real main view on the shipped skin, offscreen: creation, docking, the
+// list panel and its keys, drops, the filter menu and header clicks, on the
+// shared recording fixtures.
+#include <QApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "app/child_view.h"
+#include "app/loading_msg_dlg.h"
+#include "app/main_frame.h"
+#include "app/view/view_ids.h"
+#include "imagetools/defog_dlg.h"
+#include "platform/message_ids.h"
+#include "platform/scripted_dialogs.h"
+#include "recordings/fixture_paths.h"
+#include "skin/controls/control_factory.h"
+#include "skin/local_strings.h"
+#include "support/test_paths.h"
+
+namespace {
+
+// The fixtures the catalogue accepts (the unfinished ones sit in subfolders).
+constexpr int kFixtureRecordings = 4;
+
+class ChildViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName()))); }
+
+  void SetUp() override {
+    ASSERT_TRUE(frame.Create());
+    frame.show();
+    QApplication::processEvents();
+    view = frame.View();
+  }
+  void Drain() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  QStringList Keys() {
+    QStringList out;
+    RecordingList& rows = view->ListPanel().Rows();
+    for (int r = 0; r < rows.RowCount(); ++r) out << rows.RowKey(r);
+    return out;
+  }
+  // Straight to the widget's handler, as a drag session delivers it.
+  static void Deliver(QObject& widget, QDropEvent& drop) { widget.event(&drop); }
+  int OpenRequests() { return static_cast<SelectOnlyPlayback&>(view->Playback()).OpenRequests(); }
+
+  ScriptedDialogs dialogs;
+  CMainFrame frame;
+  CChildView* view = nullptr;
+};
+
+TEST_F(ChildViewTest, CreationBuildsEverythingAndDocksThePanels) {
+  const QRect skin = ComponentRect(view->Resources(), view_component::kFrame);
+  ASSERT_FALSE(skin.isEmpty());
+  EXPECT_EQ(frame.size(), skin.size());
+  EXPECT_EQ(frame.minimumSize(), skin.size());
+  EXPECT_EQ(view->KeepAspect(), 1);
+  EXPECT_FALSE(view->LoadingDialog()->isVisible());
+  EXPECT_FALSE(view->Button(kBtnShowList).isVisible());
+  EXPECT_FALSE(view->Button(kBtnPause).isVisible());
+  EXPECT_FALSE(view->ControlPanel().isVisible());
+  ASSERT_NE(view->DefogDialog(), nullptr);
+  EXPECT_FALSE(view->DefogDialog()->isVisible());
+  EXPECT_EQ(view->Label(kLblSpeed).WindowText(), "    ---");
+  EXPECT_EQ(view->Label(kLblRate).WindowText(), "1x");
+  EXPECT_EQ(view->Button(kBtnClose).toolTip(), LoadLocalString(193, view->Language()));
+  EXPECT_EQ(view->Slider(kSliderVolume).GetRangeMax(), 128);
+  EXPECT_EQ(view->Slider(kSliderVolume).GetPos(), 50);
+  EXPECT_EQ(view->Slider(kSliderRate).GetPos(), 3);
+
+  // Both panels hang under the frame: the list at its left end, the map at
+  // its right end.
+  const QRect f = frame.frameGeometry();
+  const QRect list = view->ListPanel().frameGeometry();
+  const QRect map = view->MapPanel().frameGeometry();
+  EXPECT_TRUE(view->ListPanel().isVisible());
+  EXPECT_TRUE(view->MapPanel().isVisible());
+  EXPECT_EQ(list.topLeft(), QPoint(f.x(), f.y() + f.height()));
+  EXPECT_EQ(map.y(), f.y() + f.height());
+  EXPECT_EQ(map.x() + map.width(), f.x() + f.width());
+
+  // Moving the frame takes the docked panels along.
+  frame.move(frame.pos() + QPoint(100, 0));
+  Drain();
+  EXPECT_EQ(view->ListPanel().x(), frame.x());
+  EXPECT_EQ(view->MapPanel().x() + view->MapPanel().width(), frame.x() + frame.width());
+}
+
+TEST_F(ChildViewTest, TheFolderOnTheCommandLineIsListed) {
+  view->AddPaths({RecordingFixture("")});
+  EXPECT_EQ(Keys().size(), kFixtureRecordings);
+  EXPECT_TRUE(Keys().contains("20140101_123300.avi"));
+  // The first added row is asked for.
+  EXPECT_EQ(OpenRequests(), 1);
+  EXPECT_TRUE(view->ListPanel().Rows().IsRowSelected(0));
+  // The unfinished recordings' folder is not a recording: nothing was refused.
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST_F(ChildViewTest, DropsOnThePictureAddInOrderAndSkipMissingPaths) {
+  QTemporaryDir dir;
+  const QString gone = dir.filePath("0101120000012.mp4");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(RecordingFixture("twins")), QUrl::fromLocalFile(gone),
+                QUrl::fromLocalFile(RecordingFixture("0101123200012.mp4")),
+                QUrl::fromLocalFile(RecordingFixture("0101123000012.mp4"))});
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  Deliver(view->VideoWindow0(), drop);
+  const QStringList keys = Keys();
+  ASSERT_EQ(keys.size(), 5);
+  EXPECT_EQ(keys.mid(3), QStringList({"0101123200012.mp4", "0101123000012.mp4"}));
+  EXPECT_EQ(OpenRequests(), 1);
+  // Dropping only listed files asks nothing (each is refused with a message).
+  QMimeData again;
+  again.setUrls({QUrl::fromLocalFile(RecordingFixture("0101123000012.mp4"))});
+  QDropEvent second(QPointF(5, 5), Qt::CopyAction, &again, Qt::LeftButton, Qt::NoModifier);
+  Deliver(view->ListPanel().Background(), second);
+  EXPECT_EQ(Keys().size(), 5);
+  EXPECT_EQ(OpenRequests(), 1);
+  EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
+}
+
+TEST_F(ChildViewTest, TheFilterMenuAndHeaderClicks) {
+  view->AddPaths({RecordingFixture("")});
+  std::vector<FilterMenuItem> shown;
+  view->runFilterMenu = [&](QPoint, const std::vector<FilterMenuItem>& items) {
+    shown = items;
+    return int(ID_FILTER_NORMAL);
+  };
+  SendMessage(view->Handle(), WM_LIST_CONTEXT_MENU, 0, 0);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_TRUE(shown[0].ticked);
+  EXPECT_EQ(view->Listing().Filter(), FlagNormal);
+  SendMessage(view->Handle(), WM_LIST_CONTEXT_MENU, 0, 0);
+  EXPECT_TRUE(shown[1].ticked);
+  EXPECT_FALSE(shown[0].ticked);
+
+  const QStringList before = Keys();
+  SendMessage(view->Handle(), WM_LIST_HEADER_CLICK, 0, 300);
+  QStringList reversed = before;
+  std::reverse(reversed.begin(), reversed.end());
+  EXPECT_EQ(Keys(), reversed);
+  SendMessage(view->Handle(), WM_LIST_HEADER_CLICK, 0, 300);
+  EXPECT_EQ(Keys(), before);
+}
+
+TEST_F(ChildViewTest, EnterAndEscapeInTheListNeitherCloseNorOpen) {
+  view->AddPaths({RecordingFixture("")});
+  const int opened = OpenRequests();
+  CSkinListCtrl& list = view->ListPanel().List();
+  list.setFocus();
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(&list, key);
+  Drain();
+  EXPECT_TRUE(view->ListPanel().isVisible());
+  EXPECT_EQ(OpenRequests(), opened);
+  // Delete removes the selected row, once.
+  const int rows = list.RowCount();
+  QTest::keyClick(&list, Qt::Key_Delete);
+  EXPECT_EQ(list.RowCount(), rows - 1);
+}
+
+TEST_F(ChildViewTest, TheCloseButtonHidesTheListAndTheShowListButtonBringsItBack) {
+  SendMessage(view->ListPanel().Handle(), WM_COMMAND, PlaylistDlg::kCloseCommand);
+  EXPECT_FALSE(view->ListPanel().isVisible());
+  EXPECT_TRUE(view->Button(kBtnShowList).isVisible());
+  EXPECT_TRUE(view->OnCommand(ID_SHOW_LIST));
+  EXPECT_TRUE(view->Timers().IsRunning(TIMER_SHOW_LIST));
+  for (int i = 0; i < 10 && view->Timers().IsRunning(TIMER_SHOW_LIST); ++i) QTest::qWait(10);
+  EXPECT_TRUE(view->ListPanel().isVisible());
+  EXPECT_FALSE(view->Button(kBtnShowList).isVisible());
+  EXPECT_EQ(view->ListPanel().y(), frame.frameGeometry().y() + frame.height());
+  // The map button hides and shows the map panel.
+  view->OnCommand(ID_MAP);
+  EXPECT_FALSE(view->MapPanel().isVisible());
+  view->OnCommand(ID_MAP);
+  for (int i = 0; i < 10 && view->Timers().IsRunning(TIMER_SHOW_MAP); ++i) QTest::qWait(10);
+  EXPECT_TRUE(view->MapPanel().isVisible());
+}
+
+TEST_F(ChildViewTest, AMaximisedFrameIsNotLaidOut) {
+  const QRect before = view->VideoWindow0().geometry();
+  frame.setWindowState(Qt::WindowMaximized);
+  view->resize(view->width() + 200, view->height() + 100);
+  view->Layout();
+  EXPECT_EQ(view->VideoWindow0().geometry(), before);
+}
+
+TEST_F(ChildViewTest, AListPanelMadeTallerGrowsItsList) {
+  PlaylistDlg& panel = view->ListPanel();
+  const ListPanelSkin& skin = panel.Skin();
+  panel.resize(skin.panel.width(), skin.panel.height() + 100);
+  Drain();
+  EXPECT_EQ(panel.Bar().y() + panel.Bar().height(), panel.height());
+  // The list is narrowed for its bars; its height grows by the same 100.
+  const int listHeightAtSkin = [&] {
+    panel.resize(skin.panel.size());
+    return panel.List().height();
+  }();
+  panel.resize(skin.panel.width(), skin.panel.height() + 100);
+  EXPECT_EQ(panel.List().height(), listHeightAtSkin + 100);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The list as the main view manages it, on the real catalogue with
+// recordings written at test time and a scripted player.
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "app/listing/recording_listing.h"
+#include "platform/scripted_dialogs.h"
+#include "recordings/data_dir.h"
+#include "recordings/recording_list.h"
+#include "recordings/synthetic_files.h"
+#include "skin/local_strings.h"
+#include "support/test_paths.h"
+
+namespace {
+
+class ScriptedListingPlayback : public IListingPlayback {
+ public:
+  QString CurrentKey() const override { return currentKey; }
+  void SetCurrentIndex(int row) override { currentIndex = row; }
+  void StopPlayback() override {
+    ++stops;
+    currentKey.clear();
+    currentIndex = -1;
+  }
+  int OpenRecording(int row) override {
+    opened.push_back(row);
+    return 1;
+  }
+
+  QString currentKey;
+  int currentIndex = -1;
+  int stops = 0;
+  std::vector<int> opened;
+};
+
+class ListingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName()))); }
+
+  // A recording the catalogue accepts: 0MDD1230 + suffix.
+  QString Make(const QString& name, bool readOnly = false, const QString& sub = {}) {
+    QDir(dir.path()).mkpath(sub.isEmpty() ? "." : sub);
+    const QString path = QDir(dir.filePath(sub)).filePath(name);
+    EXPECT_TRUE(WriteRecording(path, CameraMp4Header(), 10 * kMiB));
+    if (readOnly) ::chmod(QFile::encodeName(path).constData(), 0444);
+    return path;
+  }
+  static QString Name(int day) { return QString("01%1").arg(day, 2, 10, QChar('0')) + "123000012.mp4"; }
+  QStringList Keys() const {
+    QStringList out;
+    for (int r = 0; r < list.RowCount(); ++r) out << list.RowKey(r);
+    return out;
+  }
+  std::vector<int> Selected() const {
+    std::vector<int> out;
+    for (int r = list.NextSelectedRow(); r >= 0; r = list.NextSelectedRow(r + 1)) out.push_back(r);
+    return out;
+  }
+  void AddDays(int from, int to) {
+    for (int day = from; day <= to; ++day) ASSERT_EQ(listing.AddFile(Make(Name(day))), 1);
+  }
+
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  DataDirStruct catalogue;
+  MemoryRecordingList list;
+  ScriptedListingPlayback playback;
+  RecordingListing listing{catalogue, list, playback};
+};
+
+TEST_F(ListingTest, ADropAddsInTheDroppedOrderAndOpensTheFirstAddedRow) {
+  AddDays(1, 1);
+  const QString folder = dir.filePath("card");
+  Make(Name(5), false, "card");
+  Make(Name(6), false, "card");
+  const QString a = Make(Name(9)), b = Make(Name(3));
+  listing.RefillList(FlagNormal);
+  listing.DropBegin();
+  listing.DropItem(true, folder);
+  listing.DropItem(false, a);
+  listing.DropItem(false, b);
+  listing.DropEnd();
+  ASSERT_EQ(list.RowCount(), 5);
+  EXPECT_EQ(Keys().mid(3), QStringList({Name(9), Name(3)}));
+  const QStringList folderRows = Keys().mid(1, 2);
+  EXPECT_EQ(QSet<QString>(folderRows.begin(), folderRows.end()), QSet<QString>({Name(5), Name(6)}));
+  EXPECT_EQ(playback.opened, std::vector<int>{1});
+  EXPECT_EQ(listing.Filter(), FilterAll);
+
+  // Only paths already listed: nothing opens, each refusal is told once.
+  const int told = int(dialogs.MessageTexts().size());
+  listing.DropBegin();
+  listing.DropItem(false, a);
+  listing.DropItem(false, b);
+  listing.DropEnd();
+  EXPECT_EQ(playback.opened, std::vector<int>{1});
+  EXPECT_EQ(dialogs.MessageTexts().size(), std::size_t(told + 2));
+}
+
+TEST_F(ListingTest, FolderAndFileDialogsOpenTheFirstNewRowOnlyWhenRowsWereAdded) {
+  AddDays(1, 2);
+  Make(Name(7), false, "more");
+  listing.OpenFolder("");
+  listing.OpenFolder(dir.filePath("empty-or-missing"));
+  EXPECT_TRUE(playback.opened.empty());
+  listing.OpenFolder(dir.filePath("more"));
+  EXPECT_EQ(playback.opened, std::vector<int>{2});
+  listing.OpenFiles({Make(Name(8)), dir.filePath("notes.txt"), Make(Name(9))});
+  EXPECT_EQ(playback.opened, std::vector<int>({2, 3}));
+  EXPECT_EQ(list.RowCount(), 5);
+  listing.OpenFiles({dir.filePath(Name(8))});
+  EXPECT_EQ(playback.opened.size(), 2u);
+}
+
+TEST_F(ListingTest, HeaderClicksSortAndKeepTheRememberedRowSelected) {
+  AddDays(1, 1);
+  listing.ToggleSort(50, 100);
+  EXPECT_EQ(listing.SortOrder(), 1) << "one row: nothing happens";
+  AddDays(2, 4);
+  list.SetRowSelected(1, true);
+  list.SetSelectionMark(1);
+  listing.ToggleSort(150, 100);
+  EXPECT_EQ(Keys(), QStringList({Name(4), Name(3), Name(2), Name(1)}));
+  EXPECT_EQ(Selected(), std::vector<int>{2});
+  listing.ToggleSort(150, 100);
+  EXPECT_EQ(Keys(), QStringList({Name(1), Name(2), Name(3), Name(4)}));
+  EXPECT_EQ(Selected(), std::vector<int>{1});
+  EXPECT_EQ(list.SelectionMark(), 1);
+}
+
+TEST_F(ListingTest, ThePlayingRecordingStaysSelectedAndItsIndexFollows) {
+  AddDays(1, 4);
+  playback.currentKey = Name(1);
+  playback.currentIndex = 0;
+  list.SetRowSelected(0, true);
+  list.SetSelectionMark(0);
+  listing.ToggleSort(150, 100);
+  EXPECT_EQ(playback.currentIndex, 3);
+  EXPECT_EQ(Selected(), std::vector<int>{3});
+  listing.ToggleSort(150, 100);
+  EXPECT_EQ(playback.currentIndex, 0);
+  EXPECT_EQ(Selected(), std::vector<int>{0});
+}
+
+TEST_F(ListingTest, AClickOnTheTypeColumnGroupsOnlyUnderTheAllFilter) {
+  AddDays(1, 2);
+  listing.AddFile(Make(Name(3), true));
+  listing.AddFile(Make(Name(4), true));
+  listing.ToggleSort(50, 100);  // descending, grouped: normal first
+  EXPECT_EQ(Keys(), QStringList({Name(1), Name(2), Name(3), Name(4)}));
+  listing.ToggleSort(50, 100);  // ascending, grouped: read-only first
+  EXPECT_EQ(Keys(), QStringList({Name(3), Name(4), Name(1), Name(2)}));
+  listing.RefillList(FlagNormal);
+  EXPECT_EQ(Keys(), QStringList({Name(1), Name(2)}));
+  listing.ToggleSort(50, 100);
+  EXPECT_EQ(Keys(), QStringList({Name(2), Name(1)})) << "sorted, not grouped";
+}
+
+TEST_F(ListingTest, DeletingTheLastThreeOfTenSelectsTheNewLastRow) {
+  AddDays(1, 10);
+  for (int r = 7; r < 10; ++r) list.SetRowSelected(r, true);
+  list.SetSelectionMark(9);
+  listing.DeleteSelected();
+  EXPECT_EQ(list.RowCount(), 7);
+  EXPECT_EQ(catalogue.EntryCount(), 7);
+  EXPECT_EQ(Selected(), std::vector<int>{6});
+  EXPECT_EQ(list.SelectionMark(), 6);
+  EXPECT_EQ(listing.RememberedKey(), Name(7));
+  EXPECT_EQ(playback.stops, 0);
+}
+
+TEST_F(ListingTest, DeletingThePlayingRowStopsPlaybackAndTheFirstRowSelectsTheNewFirst) {
+  AddDays(1, 3);
+  playback.currentKey = Name(1);
+  list.SetRowSelected(0, true);
+  listing.DeleteSelected();
+  EXPECT_EQ(playback.stops, 1);
+  EXPECT_EQ(Keys(), QStringList({Name(2), Name(3)}));
+  EXPECT_EQ(Selected(), std::vector<int>{0});
+  // A deleted path can be added again.
+  EXPECT_EQ(listing.AddFile(dir.filePath(Name(1))), 1);
+  // Nothing selected: nothing deleted.
+  for (int r = 0; r < list.RowCount(); ++r) list.SetRowSelected(r, false);
+  listing.DeleteSelected();
+  EXPECT_EQ(list.RowCount(), 3);
+}
+
+TEST_F(ListingTest, RefillingFiltersAndResetsTheOrder) {
+  AddDays(1, 2);
+  listing.AddFile(Make(Name(3), true));
+  listing.ToggleSort(150, 100);
+  listing.RefillList(FlagReadOnly);
+  EXPECT_EQ(Keys(), QStringList{Name(3)});
+  EXPECT_EQ(listing.SortOrder(), 1);
+  listing.RefillList(FilterAll);
+  EXPECT_EQ(Keys(), QStringList({Name(1), Name(2), Name(3)}));
+}
+
+TEST(FilterMenu, TicksExactlyTheCurrentFilter) {
+  for (int filter : {FilterAll, FlagNormal, FlagReadOnly}) {
+    const std::vector<FilterMenuItem> items = FilterMenuItems(filter);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].command, ID_FILTER_ALL);
+    EXPECT_EQ(items[0].stringNumber, 175);
+    EXPECT_EQ(items[1].stringNumber, 165);
+    EXPECT_EQ(items[2].stringNumber, 166);
+    int ticked = 0;
+    for (const FilterMenuItem& item : items) {
+      ticked += item.ticked;
+      if (item.ticked) {
+        EXPECT_EQ(FilterForCommand(item.command), filter);
+      }
+    }
+    EXPECT_EQ(ticked, 1);
+  }
+}
+
+}  // namespace
