@@ -1,5 +1,6 @@
 // Saving, printing and defogging the picture on screen, against a scripted
 // player and against the real engine on a real recording.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -8,12 +9,18 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/playback/engine_player.h"
 #include "app/playback/scripted_player.h"
 #include "app/snapshot/snapshot_controller.h"
 #include "app/snapshot/snapshot_menu.h"
+#include "app/snapshot/view_snapshot.h"
+#include "imagetools/defog_dlg.h"
+#include "skin/archive_key.h"
+#include "skin/res_storage.h"
 #include "engine/engine_test_support.h"
 #include "imagetools/print_bitmap.h"
 #include "platform/scripted_dialogs.h"
@@ -353,6 +360,75 @@ TEST(SnapshotMenu, ScreenshotOnRequest) {
   EXPECT_TRUE(menu->grab().save(QDir(folder).filePath("snapshot-menu.png")));
   menu->hide();
   UnloadStringBundle();
+}
+
+}  // namespace
+
+namespace {
+
+// The view's side: the menu and the defog dialog on the built skin.
+class ViewSnapshotTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
+    storage = new ResStorage(TestBinFile("ResStorage.res"), TestBinFile(ArchiveKeyFileName()));
+    ASSERT_TRUE(storage->Load({}));
+  }
+  static void TearDownTestSuite() {
+    delete storage;
+    UnloadStringBundle();
+  }
+  void SetUp() override {
+    player.picture.fill(qRgb(200, 120, 40));
+    defog.setAttribute(Qt::WA_DontShowOnScreen);
+  }
+
+  static inline ResStorage* storage = nullptr;
+  QStringList calls;
+  ScriptedPlayer player;
+  ScriptedDialogs dialogs;
+  DefogDlg defog{nullptr, *storage, kLangEnglish, dialogs};
+  ViewSnapshot snapshot{nullptr, player, [this] { calls << "Pause"; player.Pause(); },
+                        [this] { calls << "LeaveFullScreen"; }, defog, dialogs, kLangEnglish};
+};
+
+TEST_F(ViewSnapshotTest, TheMenuOpensOnlyWithARecordingAndRunsTheChosenItem) {
+  int menusShown = 0;
+  auto choose = [&](int item) {
+    QTimer::singleShot(0, [&menusShown, item] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        ++menusShown;
+        menu->setActiveAction(menu->actions()[item]);
+        QTest::keyClick(menu, Qt::Key_Return);
+      }
+    });
+  };
+  choose(1);
+  snapshot.ShowSnapshotMenu(QPoint(10, 10));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(menusShown, 0) << "nothing open: no menu";
+
+  ASSERT_TRUE(player.Open("/card/", "0101090000012.mp4"));
+  choose(1);
+  snapshot.ShowSnapshotMenu(QPoint(10, 10));
+  EXPECT_EQ(menusShown, 1);
+  ASSERT_EQ(dialogs.Questions().size(), 1u);
+  EXPECT_EQ(dialogs.Questions()[0].kind, DialogQuestion::Kind::Print) << "the print item prints";
+  choose(0);
+  snapshot.ShowSnapshotMenu(QPoint(10, 10));
+  ASSERT_EQ(dialogs.Questions().size(), 2u);
+  EXPECT_EQ(dialogs.Questions()[1].kind, DialogQuestion::Kind::SaveFile) << "the save item saves";
+}
+
+TEST_F(ViewSnapshotTest, DefogShowsThePictureOnTopFitted) {
+  ASSERT_TRUE(player.Open("/card/", "0101090000012.mp4"));
+  snapshot.OpenDefog();
+  EXPECT_EQ(calls, (QStringList{"LeaveFullScreen", "Pause"}));
+  EXPECT_TRUE(defog.isVisible());
+  EXPECT_TRUE(defog.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(defog.SourceImage().size(), QSize(1280, 720));
+  EXPECT_EQ(defog.SourceImage().pixel(5, 5), qRgb(200, 120, 40));
+  EXPECT_DOUBLE_EQ(defog.View().zoom, 784.0 / 1280);
 }
 
 }  // namespace
