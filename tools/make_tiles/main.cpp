@@ -80,8 +80,11 @@ class TilePainter {
     p.translate(-x * kTile, -y * kTile);
     const QRectF m = TileMetres().adjusted(-kStreetSpacing, -kStreetSpacing, kStreetSpacing, kStreetSpacing);
     DrawBlocks(p, m);
+    if (z >= 15) DrawStreets(p, m, kStreetSpacing, 7, QColor(255, 255, 255), QColor(205, 200, 195));
     DrawRiver(p, m);
-    DrawStreets(p, m);
+    // Main streets cross the river on bridges; far out only every third one.
+    const double avenues = z >= 14 ? kAvenueSpacing : 3 * kAvenueSpacing;
+    DrawStreets(p, m, avenues, 14, QColor(247, 250, 191), QColor(190, 185, 140));
     DrawDriveRoad(p);
     return image;
   }
@@ -144,18 +147,11 @@ class TilePainter {
     p.drawPolyline(line);
   }
 
-  void DrawStreets(QPainter& p, const QRectF& m) {
-    for (double spacing : {kStreetSpacing, kAvenueSpacing}) {
-      if (spacing == kStreetSpacing && z < 15) continue;
-      const bool avenue = spacing == kAvenueSpacing;
-      const double width = avenue ? 14 : 7;
-      const QColor fill = avenue ? QColor(247, 250, 191) : QColor(255, 255, 255);
-      const QColor casing = avenue ? QColor(190, 185, 140) : QColor(205, 200, 195);
-      for (int i = int(std::floor(m.left() / spacing)); i <= int(std::ceil(m.right() / spacing)); ++i)
-        Road(p, QPolygonF({Px(i * spacing, m.top()), Px(i * spacing, m.bottom())}), width, fill, casing);
-      for (int j = int(std::floor(m.top() / spacing)); j <= int(std::ceil(m.bottom() / spacing)); ++j)
-        Road(p, QPolygonF({Px(m.left(), j * spacing), Px(m.right(), j * spacing)}), width, fill, casing);
-    }
+  void DrawStreets(QPainter& p, const QRectF& m, double spacing, double width, QColor fill, QColor casing) {
+    for (int i = int(std::floor(m.left() / spacing)); i <= int(std::ceil(m.right() / spacing)); ++i)
+      Road(p, QPolygonF({Px(i * spacing, m.top()), Px(i * spacing, m.bottom())}), width, fill, casing);
+    for (int j = int(std::floor(m.top() / spacing)); j <= int(std::ceil(m.bottom() / spacing)); ++j)
+      Road(p, QPolygonF({Px(m.left(), j * spacing), Px(m.right(), j * spacing)}), width, fill, casing);
   }
 
   void DrawDriveRoad(QPainter& p) {

@@ -1,6 +1,7 @@
 // A picture of the map page over the drawn demo tiles with the demo drive's
 // route, for looking at: runs only when ROAVIX_MAP_SCREENSHOT names the PNG
-// to write (under Xvfb with QT_QPA_PLATFORM=xcb, where the page is painted).
+// to write (under Xvfb with QT_QPA_PLATFORM=xcb, where the page is painted);
+// ROAVIX_MAP_ZOOM picks another zoom level than the page's own 14.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -56,6 +57,9 @@ TEST(MapScreenshot, DemoRouteOverTheDrawnTiles) {
   ASSERT_EQ(map.SendDrivePath(RouteText(samples), MarkerText(samples)), 1);
   ASSERT_EQ(map.SendMoveTo(samples[100]), 1);
   map.RunScript(kHideNoticeScript);
+  if (const QString zoom = qEnvironmentVariable("ROAVIX_MAP_ZOOM"); !zoom.isEmpty())
+    map.RunScript(QString("javascript:_map.setZoom(%1, {animate: false});").arg(zoom.toInt()));
+  WaitFor([] { return false; }, 500);  // the new zoom's tiles are asked for
   bool loaded = false;
   ASSERT_TRUE(WaitFor([&] {
     map.page()->runJavaScript("document.querySelectorAll('img.leaflet-tile:not(.leaflet-tile-loaded)').length",
