@@ -1,6 +1,12 @@
 #include "recordings/repair/repair.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -25,6 +31,10 @@ bool RepairHasRoom(const std::filesystem::path& path) {
 int BuildRepairHeader(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
                       std::time_t now) {
   progress.SetProgress(0);
+  if (::access(path.c_str(), R_OK) != 0) {
+    job.message = path.string() + ": " + RepairErrorText(errno);
+    return 0;
+  }
   if (!ScanRecording(path, job.scan, progress)) {
     job.cancelled = progress.CancelRequested();
     job.message = job.cancelled ? "cancelled" : path.string() + ": no camera recording data found";
@@ -48,9 +58,90 @@ int BuildRepairHeader(const std::filesystem::path& path, RepairJob& job, RepairP
   return 1;
 }
 
+namespace {
+
+// Holds the recording open with an exclusive lock for the repair's length.
+class RepairLock {
+ public:
+  explicit RepairLock(const std::filesystem::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd < 0) {
+      error = errno;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      error = errno;
+    }
+  }
+  ~RepairLock() {
+    if (fd >= 0) ::close(fd);
+  }
+  RepairLock(const RepairLock&) = delete;
+  RepairLock& operator=(const RepairLock&) = delete;
+  int error = 0;
+
+ private:
+  const int fd;
+};
+
+// What lies beside the recording decides whether it is repaired at all.
+bool ReadyToRepair(const std::filesystem::path& path, RepairJob& job) {
+  switch (CheckRepairOriginal(path)) {
+    case RepairOriginalState::kNoBackup:
+      if (!IsFinishedRecording(path)) return true;
+      job.message = path.string() + " is a finished recording; nothing to repair";
+      return false;
+    case RepairOriginalState::kFinished:
+      job.message = path.string() + " is a finished recording (repaired; the damaged data is kept as " +
+                    RepairBackupPath(path).string() + ")";
+      return false;
+    case RepairOriginalState::kSameFile:
+      // A repair was stopped after it added the backup name: the recording is
+      // untouched, and the second name goes.
+      return ::unlink(RepairBackupPath(path).c_str()) == 0;
+    case RepairOriginalState::kNameMissing:
+    case RepairOriginalState::kPartial:
+      job.restorable = true;
+      job.message = RestoreOffer(path);
+      return false;
+    case RepairOriginalState::kOwnData:
+      job.message = RepairBackupPath(path).string() + " already exists; nothing was changed";
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<RepairSkip> RepairSkippedRanges(const RepairScan& scan) {
+  std::vector<RepairSample> kept;
+  for (const auto* list : {&scan.video, &scan.audio, &scan.text}) kept.insert(kept.end(), list->begin(), list->end());
+  std::sort(kept.begin(), kept.end(), [](const RepairSample& a, const RepairSample& b) { return a.offset < b.offset; });
+  std::vector<RepairSkip> skipped;
+  std::uint64_t at = 0;
+  auto skip = [&](std::uint64_t to) {
+    if (to > at) skipped.push_back({at, to - at});
+  };
+  for (const RepairSample& s : kept) {
+    skip(s.offset);
+    at = std::max(at, s.offset + s.size);
+  }
+  skip(scan.fileLength);
+  return skipped;
+}
+
+std::size_t RepairSamplesKept(const RepairScan& scan) {
+  return scan.video.size() + scan.audio.size() + scan.text.size();
+}
+
 void RepairRecording(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
                      std::time_t now) {
   job.result = 0;
+  job.restorable = false;
+  if (!ReadyToRepair(path, job)) return;
+  const RepairLock lock(path);
+  if (lock.error != 0) {
+    job.message = lock.error == EWOULDBLOCK ? path.string() + " is being repaired already"
+                                            : path.string() + ": " + RepairErrorText(lock.error);
+    return;
+  }
   if (!BuildRepairHeader(path, job, progress, now)) return;
   const RepairWriteResult written = WriteRepairedFile(path, job.header, job.scan.dataLength, progress);
   job.cancelled = written.cancelled;

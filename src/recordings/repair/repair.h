@@ -11,6 +11,7 @@
 
 #include "recordings/repair/repair_header.h"
 #include "recordings/repair/repair_progress.h"
+#include "recordings/repair/repair_restore.h"
 #include "recordings/repair/repair_scan.h"
 #include "recordings/repair/repair_write.h"
 
@@ -26,12 +27,27 @@ struct RepairJob {
   std::filesystem::path backup;      // set once the new file was written
   int result = 0;                    // kRepairDone when the new file was written
   bool cancelled = false;
+  // The recording's data is whole only under its backup name (a repair was
+  // stopped): RestoreOriginal puts it back.
+  bool restorable = false;
   std::string message;               // why not, naming the file
 };
 
+// A range of the damaged file that no table of the repaired file refers to:
+// bytes the scan passed over, and the tail behind the last kept sample.
+struct RepairSkip {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  bool operator==(const RepairSkip&) const = default;
+};
+// The skipped ranges of a scan, in file order, and the number of samples its
+// tables keep.
+std::vector<RepairSkip> RepairSkippedRanges(const RepairScan& scan);
+std::size_t RepairSamplesKept(const RepairScan& scan);
+
 // Scans the recording and builds its header (progress 0-30). 1 on success;
-// 0 when nothing usable was found, the header cannot describe the data or the
-// repair was cancelled. The file is not touched.
+// 0 when the file cannot be read, nothing usable was found, the header cannot
+// describe the data or the repair was cancelled. The file is not touched.
 int BuildRepairHeader(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
                       std::time_t now);
 
@@ -43,6 +59,10 @@ bool RepairHasRoom(std::uint64_t freeBytes, std::uint64_t fileSize);
 bool RepairHasRoom(const std::filesystem::path& path);
 
 // BuildRepairHeader, then WriteRepairedFile. job.result is kRepairDone when
-// the repaired file was written.
+// the repaired file was written. Before it: a finished recording is left
+// alone; a recording whose data lies under its backup name because a repair
+// was stopped is not repaired but offered for RestoreOriginal (restorable);
+// a second name that a stopped repair added is removed. One repair of a
+// recording runs at a time.
 void RepairRecording(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
                      std::time_t now = std::time(nullptr));

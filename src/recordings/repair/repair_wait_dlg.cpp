@@ -11,6 +11,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/dialogs.h"
 #include "skin/controls/colour_ops.h"
 #include "skin/controls/picture_ex.h"
 #include "skin/local_strings.h"
@@ -109,6 +110,10 @@ void RepairWaitDlg::Start() {
     picture->setFixedSize(picture->PictureSize());
     picture->Draw();
   }
+  StartWorker();
+}
+
+void RepairWaitDlg::StartWorker() {
   const WindowHandle self = Handle();
   try {
     thread = std::thread([this, self] {
@@ -132,9 +137,31 @@ std::intptr_t RepairWaitDlg::OnWindowMessage(int id, WParam wParam, LParam) {
   if (id == kMsgRepairProgress) {
     progress->setValue(static_cast<int>(wParam));
   } else if (id == kMsgRepairEnded) {
-    closeTimer->start();
+    if (!OfferRestore()) closeTimer->start();
   }
   return 0;
+}
+
+bool RepairWaitDlg::OfferRestore() {
+  JoinWorker();
+  if (job.result == kRepairDone || !job.restorable || restoreOffered) return false;
+  restoreOffered = true;
+  const QString name = QFile::decodeName(path.filename().c_str());
+  const QString backup = QFile::decodeName(RepairBackupPath(path).filename().c_str());
+  const QString question = QString("An earlier repair of %1 was stopped; the recording is kept whole as %2.\n\n"
+                                   "Put it back under its own name and repair it again?")
+                               .arg(name, backup);
+  if (AppDialogs().MessageBox(question, MessageButtons::YesNo, this) != IDYES) return false;
+  const RepairRestoreResult restored = RestoreOriginal(path);
+  if (!restored.restored) {
+    AppDialogs().MessageBox(QString::fromStdString(restored.message), MessageButtons::Ok, this);
+    return false;
+  }
+  job = RepairJob{};
+  result.store(0, std::memory_order_release);
+  progress->setValue(0);
+  StartWorker();
+  return true;
 }
 
 void RepairWaitDlg::JoinWorker() {

@@ -2,7 +2,9 @@
 // The modal dialog that shows a repair's progress while a worker thread runs
 // it: the label "please wait", the animated picture and a progress bar.
 // Closing it cancels the repair and waits for the worker; it gives OK only
-// when the repaired file was written.
+// when the repaired file was written. When the recording's data lies whole
+// under its backup name because an earlier repair was stopped, it asks
+// whether to put it back, and repairs it again on Yes.
 #include <QDialog>
 #include <QString>
 #include <atomic>
@@ -56,6 +58,10 @@ class RepairWaitDlg : public QDialog, public MessageTarget {
  private:
   class WorkerProgress;
   void Start();
+  void StartWorker();
+  // After a worker that found the recording under its backup name: asks
+  // whether to put it back; true when it was and a new repair started.
+  bool OfferRestore();
   // Cancels when the worker still runs, waits for it, then ends the dialog.
   void Finish();
   void JoinWorker();
@@ -68,6 +74,7 @@ class RepairWaitDlg : public QDialog, public MessageTarget {
   QProgressBar* progress;
   QTimer* closeTimer;
   bool started = false;
+  bool restoreOffered = false;
 
   // Worker thread only while it runs; read by the UI thread after the join.
   RepairJob job;

@@ -18,21 +18,7 @@ constexpr std::uint64_t kFillerStep = 10 * kMiB;
 constexpr std::uint32_t kEmptyFiller = 100;  // the box written when the data meets the target exactly
 constexpr std::uint32_t kBoxHeader = 8;
 
-std::string ErrorText(int error) { return std::strerror(error); }
-
-// Renames without ever replacing an existing file. Filesystems without
-// RENAME_NOREPLACE get link + unlink, which refuses an existing name as well.
-int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  if (::unlink(from.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(to.c_str());
-    return error;
-  }
-  return 0;
-}
+std::string ErrorText(int error) { return RepairErrorText(error); }
 
 bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t n, std::uint64_t offset, int& error) {
   while (n > 0) {
@@ -105,10 +91,6 @@ class BlockCopier {
 
 }  // namespace
 
-std::filesystem::path RepairBackupPath(const std::filesystem::path& path) {
-  return path.parent_path() / ("original_" + path.filename().string());
-}
-
 RepairLayout RepairLayoutFor(std::uint64_t dataLength, std::uint32_t headerSpace) {
   const std::uint64_t used = dataLength + headerSpace;
   std::uint64_t target = dataLength > 0x11800000 ? 0x1b800000   // above 280 MiB: 440 MiB
@@ -128,10 +110,38 @@ RepairLayout RepairLayoutFor(std::uint64_t dataLength, std::uint32_t headerSpace
   return layout;
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Gives the recording its backup name as well (a hard link), or, where the
+// filesystem has none, moves it there. `moved` tells which was done. 0 or the
+// error; the name that was added always holds the file that was read.
+int MoveOriginalAside(const std::filesystem::path& path, const std::filesystem::path& backup,
+                      const struct stat& source, bool& moved) {
+  moved = false;
+  if (::link(path.c_str(), backup.c_str()) != 0) {
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS) return errno;
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) != 0) return errno;
+    moved = true;
+  }
+  struct stat now {};
+  if (::stat(backup.c_str(), &now) != 0 || !SameFile(now, source)) {
+    // Another file took the recording's name since it was read: undo.
+    if (moved) RenameNoReplace(backup, path);
+    else ::unlink(backup.c_str());
+    return ESTALE;
+  }
+  return 0;
+}
+
+}  // namespace
+
 RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& header,
                                     std::uint64_t dataLength, RepairProgress& progress) {
   RepairWriteResult result;
   const std::filesystem::path backup = RepairBackupPath(path);
+  const std::filesystem::path temp = RepairTempPath(path);
   const auto headerSpace = static_cast<std::uint32_t>(header.size());
   const RepairLayout layout = RepairLayoutFor(dataLength, headerSpace);
 
@@ -139,8 +149,6 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
     result.message = "no header to write";
     return result;
   }
-  // The source is opened before the rename: the descriptor follows the data
-  // to its backup name.
   const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) {
     result.message = "cannot open " + path.string() + ": " + ErrorText(errno);
@@ -152,37 +160,34 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
     result.message = path.string() + " changed since it was scanned";
     return result;
   }
-  if (const int error = RenameNoReplace(path, backup)) {
+  // The backup name must be free; checked now so that no copy is made in vain.
+  struct stat backupInfo {};
+  if (::lstat(backup.c_str(), &backupInfo) == 0) {
     ::close(source);
-    result.message = error == EEXIST ? backup.string() + " already exists; nothing was changed"
-                                     : "cannot rename " + path.string() + ": " + ErrorText(error);
+    result.message = backup.string() + " already exists; nothing was changed";
     return result;
   }
-  const int target = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sourceInfo.st_mode & 0777);
+  ::unlink(temp.c_str());  // left by a repair that was stopped
+  const int target = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sourceInfo.st_mode & 0777);
   if (target < 0) {
     const int error = errno;
     ::close(source);
-    result.message = "cannot create " + path.string() + ": " + ErrorText(error) + "; the recording is kept as " +
-                     backup.string();
+    result.message = "cannot create " + temp.string() + ": " + ErrorText(error) + "; nothing was changed";
     return result;
   }
 
-  // Deletes the partial file and gives the data its name back.
-  auto abandon = [&](bool targetOpen, const std::string& why) {
+  // Deletes the temporary file; the recording was not touched.
+  auto discard = [&](bool targetOpen, const std::string& why) {
     if (targetOpen) ::close(target);
     ::close(source);
-    ::unlink(path.c_str());
-    if (const int error = RenameNoReplace(backup, path)) {
-      result.message = why + "; the recording is kept as " + backup.string() + " (" + ErrorText(error) + ")";
-    } else {
-      result.message = why + "; " + path.string() + " is as it was";
-    }
+    ::unlink(temp.c_str());
+    result.message = why + "; " + path.string() + " is as it was";
     return result;
   };
-  auto failed = [&](int error) { return "cannot write " + path.string() + ": " + ErrorText(error); };
+  auto failed = [&](int error) { return "cannot write " + temp.string() + ": " + ErrorText(error); };
 
   int error = 0;
-  if (!WriteAllAt(target, header.data(), header.size(), 0, error)) return abandon(true, failed(error));
+  if (!WriteAllAt(target, header.data(), header.size(), 0, error)) return discard(true, failed(error));
 
   // The copy's share of the 70 points of writing; a long filler takes the rest.
   const int share = layout.fillerSize > headerSpace ? 5 : 70;
@@ -190,16 +195,16 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
   const std::uint64_t blocks = dataLength / kCopyBlock;
   for (std::uint64_t j = 0; j < blocks; ++j) {
     if (!copier.Copy(j * kCopyBlock, headerSpace + j * kCopyBlock, kCopyBlock, error))
-      return abandon(true, failed(error));
+      return discard(true, failed(error));
     if (progress.CancelRequested()) {
       result.cancelled = true;
-      return abandon(true, "cancelled");
+      return discard(true, "cancelled");
     }
     progress.SetProgress(static_cast<int>(j * share / blocks + 30));
   }
   const std::uint64_t rest = dataLength % kCopyBlock;
   if (rest > 0 && !copier.Copy(blocks * kCopyBlock, headerSpace + blocks * kCopyBlock, rest, error))
-    return abandon(true, failed(error));
+    return discard(true, failed(error));
 
   // The filler: one 'free' box, written in header-sized blocks when larger.
   const std::uint64_t fillerAt = headerSpace + dataLength;
@@ -213,21 +218,45 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
   const std::uint64_t fillerBlocks = filler / block.size();
   for (std::uint64_t j = 0; j < fillerBlocks; ++j) {
     if (!WriteAllAt(target, block.data(), block.size(), fillerAt + j * block.size(), error))
-      return abandon(true, failed(error));
+      return discard(true, failed(error));
     if (j == 0) std::memset(block.data(), 0, kBoxHeader);
     if (progress.CancelRequested()) {
       result.cancelled = true;
-      return abandon(true, "cancelled");
+      return discard(true, "cancelled");
     }
     if (j > 0) progress.SetProgress(static_cast<int>((70 - share) * j / (fillerBlocks - 1) + share + 30));
   }
   const std::uint64_t fillerRest = filler % block.size();
   if (fillerRest > 0 &&
       !WriteAllAt(target, block.data(), fillerRest, fillerAt + fillerBlocks * block.size(), error))
-    return abandon(true, failed(error));
+    return discard(true, failed(error));
 
-  // Some filesystems report a full disk only when the file is closed.
-  if (::close(target) != 0) return abandon(false, failed(errno));
+  // The whole file on the disk before any name changes. Some filesystems
+  // report a full disk only here or when the file is closed.
+  if (::fsync(target) != 0) return discard(true, failed(errno));
+  if (::close(target) != 0) return discard(false, failed(errno));
+
+  // From here on the repair is not cancelled: two renames remain.
+  bool moved = false;
+  if (const int moveError = MoveOriginalAside(path, backup, sourceInfo, moved)) {
+    const std::string why = moveError == EEXIST   ? backup.string() + " already exists"
+                            : moveError == ESTALE ? path.string() + " changed during the repair"
+                                                  : "cannot rename " + path.string() + ": " + ErrorText(moveError);
+    return discard(false, why);
+  }
+  const int named = moved ? RenameNoReplace(temp, path) : (::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno);
+  if (named != 0) {
+    // Undo the backup name; the recording is still whole under one name.
+    if (moved) RenameNoReplace(backup, path);
+    else ::unlink(backup.c_str());
+    ::unlink(temp.c_str());
+    ::close(source);
+    result.message = "cannot rename " + temp.string() + " to " + path.string() + ": " + ErrorText(named);
+    result.message += std::filesystem::exists(path) ? "; nothing was changed"
+                                                    : "; the recording is kept as " + backup.string();
+    return result;
+  }
+  SyncFolder(path.parent_path());
   ::close(source);
   progress.SetProgress(100);
   result.written = true;

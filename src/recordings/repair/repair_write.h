@@ -1,15 +1,14 @@
 #pragma once
-// Writing the repaired recording: the damaged file keeps its data under the
-// backup name "original_" + its name, and the new file takes its place.
+// Writing the repaired recording: the new file is written beside the damaged
+// one under a temporary name, then the damaged file takes the backup name
+// "original_" + its name and the new file takes its place.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "recordings/repair/repair_files.h"
 #include "recordings/repair/repair_progress.h"
-
-// The backup of a recording in its own folder: "original_" + the file name.
-std::filesystem::path RepairBackupPath(const std::filesystem::path& path);
 
 // The repaired file's length and its trailing 'free' box. The camera pads its
 // files to 100, 280 or 440 MiB; when that would take more than 30 MiB of
@@ -26,11 +25,14 @@ struct RepairWriteResult {
   std::string message;  // why it was not written, and where the data is
 };
 
-// Renames the recording to its backup name (never replacing a file), then
-// writes header + the first dataLength bytes of the backup + the filler under
-// the recording's name. Progress runs from 30 to 100. On cancel, a failed
-// write (a full disk, a read error) or a failed close the new file is deleted
-// and the backup gets the recording's name back. At every moment the damaged
-// data is whole under one of the two names.
+// Writes header + the first dataLength bytes of the recording + the filler to
+// the temporary file and makes it durable (progress 30 to 100); a cancel, a
+// failed write (a full disk, a read error) or a failed close deletes it and
+// leaves the recording alone. Then gives the recording the backup name,
+// never replacing a file, and the new file the recording's name. Where the
+// filesystem has hard links, the backup name is added first and the new file
+// then replaces the name in one step, so that at every moment the name holds
+// either the untouched recording or the whole repaired file; elsewhere the
+// name is missing for the moment between two renames.
 RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& header,
                                     std::uint64_t dataLength, RepairProgress& progress);

@@ -11,13 +11,17 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/scripted_dialogs.h"
 #include "recordings/repair/repair_wait_dlg.h"
 #include "recordings/repair/synthetic_recording.h"
 #include "skin/controls/picture_ex.h"
 #include "skin/local_strings.h"
 #include "support/test_paths.h"
+#include "support/test_process.h"
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 class RepairWaitDlgTest : public testing::Test {
  protected:
@@ -64,6 +68,62 @@ TEST_F(RepairWaitDlgTest, NothingToRepairGivesCancel) {
   EXPECT_EQ(Run(dialog), QDialog::Rejected);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"0101123000012.mp4"});
 }
+
+// A repair that was stopped while it wrote the recording's name (as earlier
+// versions did) left half a repaired file there and the recording whole under
+// the backup name: the dialog offers to put it back.
+class RepairWaitDlgRestore : public RepairWaitDlgTest, public testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    RepairWaitDlgTest::SetUp();
+    SyntheticRecording rec;
+    for (int g = 0; g < 12; ++g) rec.Group(14);
+    original = rec.bytes;
+    QTemporaryDir other;
+    const std::filesystem::path trial = other.filePath("0101123000012.mp4").toStdString();
+    rec.WriteTo(trial);
+    RepairJob job;
+    RepairControl control;
+    RepairRecording(trial, job, control);
+    ASSERT_EQ(job.result, kRepairDone);
+    Bytes half = ReadFileBytes(trial);
+    half.resize(job.headerSpace + original.size() / 2);
+    WriteBytes(path.toStdString(), half);
+    rec.WriteTo(RepairBackupPath(path.toStdString()));
+  }
+  static void WriteBytes(const std::filesystem::path& to, const Bytes& bytes) {
+    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes original;
+};
+
+TEST_P(RepairWaitDlgRestore, AsksAndOnYesPutsTheRecordingBackAndRepairsIt) {
+  const int answer = GetParam();
+  const Bytes partial = ReadFileBytes(path.toStdString());
+  ScriptedDialogs dialogs;
+  // GCC 12 takes the variant's unused alternatives for uninitialised here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+  dialogs.Answer(answer);
+#pragma GCC diagnostic pop
+  RepairWaitDlg dialog(nullptr, path, kLangEnglish);
+  EXPECT_EQ(Run(dialog), answer == IDYES ? QDialog::Accepted : QDialog::Rejected);
+  ASSERT_EQ(dialogs.Questions().size(), 1u);
+  EXPECT_EQ(dialogs.Questions()[0].buttons, MessageButtons::YesNo);
+  EXPECT_TRUE(dialogs.Questions()[0].text.contains("original_0101123000012.mp4"));
+  const std::filesystem::path name = path.toStdString();
+  EXPECT_TRUE(ReadFileBytes(RepairBackupPath(name)) == original);
+  if (answer == IDYES) {
+    EXPECT_EQ(dialog.Result(), kRepairDone);
+    EXPECT_TRUE(IsFinishedRecording(name));
+  } else {
+    EXPECT_TRUE(ReadFileBytes(name) == partial);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RepairWaitDlgRestore, testing::Values(int{IDYES}, int{IDNO}),
+                         [](const auto& info) { return info.param == IDYES ? "Yes" : "No"; });
 
 // A worker that runs until it is told to stop, as a long repair does.
 struct BlockingWorker {
