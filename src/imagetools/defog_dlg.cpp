@@ -135,9 +135,17 @@ void DefogDlg::SetImage(const QImage& bitmap) {
   Fit();
 }
 
+void DefogDlg::SetTopMost(bool on) {
+  // Told to the window as it is: no hiding and showing again.
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  overrideWindowFlags(flags);
+  if (QWindow* window = windowHandle()) window->setFlags(flags);
+}
+
 void DefogDlg::ShowOnTop() {
   update();
-  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  SetTopMost(true);
   show();
   raise();
   activateWindow();
@@ -247,12 +255,9 @@ void DefogDlg::Save() {
 void DefogDlg::Print() {
   // Off the top-most layer while the print dialog is up, so that the dialog
   // is not hidden behind this one.
-  const bool visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, false);
-  if (visible) show();
+  SetTopMost(false);
   PrintBitmap(this, shownBitmap);
-  setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  if (visible) show();
+  SetTopMost(true);
 }
 
 bool DefogDlg::Inside(const QPoint& dialogPoint) const {

@@ -89,6 +89,7 @@ class DefogDlg : public MessageWidget {
   void Process();
   void Save();
   void Print();
+  void SetTopMost(bool on);
   void DrawPicture(QPainter& painter);
   bool Inside(const QPoint& dialogPoint) const;
 
