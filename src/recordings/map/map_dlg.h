@@ -40,6 +40,8 @@ class MapDlg : public QWebEngineView, public MapPageBase {
 
   // 1 once the page has finished loading, 0 from the start of a reload.
   int PageLoaded() const { return pageLoaded; }
+  // How many times the page was loaded.
+  int PageLoads() const { return loadGeneration; }
   // The page's InitVal as last reported: "true" once the map exists.
   QString InitVal() const { return initVal; }
   // Loads the page afresh (its tile address is read again).

@@ -167,6 +167,24 @@ TEST_F(MapPageTest, ThePageHasItsElementsAndReportsItsMap) {
   EXPECT_EQ(map->Profile()->httpUserAgent().left(7), "Roavix/");
 }
 
+TEST_F(MapPageTest, APageWithoutItsMapIsLoadedAgainAndDropsTextsMeanwhile) {
+  auto map = OpenMap();
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  Eval(*map, "setInitVal('false')");  // as a page whose map failed would stand
+  ASSERT_TRUE(WaitFor([&] { return map->InitVal() == "false"; }));
+  const int loads = map->PageLoads();
+  EXPECT_EQ(map->CheckPageReady(), -1);
+  EXPECT_EQ(map->PageLoaded(), 0);  // reloading
+  EXPECT_EQ(map->PageLoads(), loads + 1);
+  EXPECT_EQ(map->RunScript(kShowNoticeScript), 1);
+  EXPECT_EQ(map->SendDrivePath("[]", "[]"), 0);
+  EXPECT_EQ(map->CheckPageReady(), -1);  // still loading: no second reload
+  EXPECT_EQ(map->PageLoads(), loads + 1);
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  EXPECT_EQ(map->CheckPageReady(), 1);
+  EXPECT_EQ(map->RunScript(kShowNoticeScript), 0);
+}
+
 TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   RequestLog log;
   auto map = OpenMap(&log);
