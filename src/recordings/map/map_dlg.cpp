@@ -10,6 +10,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <functional>
 #include <unistd.h>
 
 #include "platform/message_ids.h"
