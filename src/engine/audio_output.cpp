@@ -144,7 +144,8 @@ static int ConvertAudioFrame(VideoState* vs) {
   else
     DecoderLayout(decoder, decoderChannels, &frameLayout);
 
-  const int wanted = AdjustAudioSamples(vs, frame->nb_samples);
+  // No stretching while the first block of a start is being found.
+  const int wanted = vs->audioAligning ? frame->nb_samples : AdjustAudioSamples(vs, frame->nb_samples);
   int result = -1;
   if (decoderFormat != vs->sourceParams.format || !SameLayout(frameLayout, vs->sourceParams.channelLayout) ||
       decoderRate != vs->sourceParams.rate || (wanted != frame->nb_samples && !vs->resampler)) {
@@ -205,33 +206,84 @@ static int ConvertAudioFrame(VideoState* vs) {
   return result;
 }
 
+namespace {
+
+// A new start (open or seek): the decoder, the resampler with its
+// compensation and the drift averaging begin afresh, and the sound waits
+// for the start's first picture.
+void RestartAudio(VideoState* vs) {
+  avcodec_flush_buffers(vs->audioCodec);
+  vs->audioFlushComplete = false;
+  vs->audioDecoderFed = false;
+  swr_free(&vs->resampler);
+  vs->sourceParams.format = AV_SAMPLE_FMT_NONE;  // made again at the next frame
+  vs->audioDiffAvgCount = 0;
+  vs->audioDiffCum = 0;
+  vs->audioGeneration = vs->seekGeneration.load();
+  vs->audioAligning = true;
+  vs->audioSkipBytes = vs->audioLeadSilenceBytes = 0;
+}
+
+// Whether the sound of the new start may begin: its first picture is on
+// screen (or no picture will come).
+bool AudioMayStart(VideoState* vs) {
+  return !vs->HasVideo() || vs->shownGeneration.load() >= vs->audioGeneration || vs->videoDrained.load();
+}
+
+// Lines the first block after a start up with the picture: false when the
+// whole block is before the sound that is due and is dropped.
+bool AlignFirstBlock(VideoState* vs, int size) {
+  const AudioParams& target = vs->targetParams;
+  const int frameBytes = target.channels * av_get_bytes_per_sample(target.format);
+  const double bytesPerSecond = static_cast<double>(frameBytes) * target.rate;
+  if (frameBytes <= 0 || target.rate <= 0) return true;
+  const int rate = vs->audioFrame->sample_rate > 0 ? vs->audioFrame->sample_rate : vs->audioCodec->sample_rate;
+  const double end = vs->audioClock.load();
+  const double start = rate > 0 ? end - static_cast<double>(vs->audioFrame->nb_samples) / rate : end;
+  // What the device takes in now is heard two device buffers later.
+  const double due = MasterClockNow(vs) + 2.0 * vs->audioHwBufferSize / bytesPerSecond;
+  if (end <= due) return false;
+  const auto bytesFor = [&](double seconds) {
+    return static_cast<int>(std::min(seconds, kAvNoSyncThreshold) * bytesPerSecond) / frameBytes * frameBytes;
+  };
+  if (start < due)
+    vs->audioSkipBytes = std::min(bytesFor(due - start), size);
+  else
+    vs->audioLeadSilenceBytes = bytesFor(start - due);
+  vs->audioAligning = false;
+  vs->audioDiffAvgCount = 0;
+  vs->audioDiffCum = 0;
+  return true;
+}
+
+}  // namespace
+
 int DecodeAudioBlock(VideoState* vs) {
   AVCodecContext* decoder = vs->audioCodec;
   for (;;) {
+    if (vs->paused.load() || vs->audioQueue.abortRequest.load()) return -1;
+    if (vs->audioAligning && !AudioMayStart(vs)) return -1;
     // Frames of the packets sent so far.
     if (vs->audioDecoderFed && !vs->audioFlushComplete) {
       if (!vs->audioFrame && !(vs->audioFrame = av_frame_alloc())) return AVERROR(ENOMEM);
       const int received = avcodec_receive_frame(decoder, vs->audioFrame);
       if (received == 0) {
         const int size = ConvertAudioFrame(vs);
-        if (size >= 0) return size;
-        continue;  // frame dropped: try the next one
+        if (size < 0) continue;  // frame dropped: try the next one
+        if (vs->audioAligning && !AlignFirstBlock(vs, size)) continue;
+        return size;
       }
       if (received == AVERROR_EOF) vs->audioFlushComplete = true;
       vs->audioDecoderFed = false;
     }
-    if (vs->paused.load() || vs->audioQueue.abortRequest.load()) return -1;
     const int got = vs->audioQueue.Get(vs->audioPacket);
     if (got < 0) return -1;
-    if (got == 0) {
-      // Nothing queued yet and not at the end: ask again shortly.
-      EngineSleepMs(1);
-      continue;
-    }
+    // Nothing queued yet: silence for now, the next block asks again. The
+    // callback never waits here, because it runs under the device's lock,
+    // which the read thread takes to pause and resume the device.
+    if (got == 0) return -1;
     if (IsFlushPacket(vs->audioPacket)) {
-      avcodec_flush_buffers(decoder);
-      vs->audioFlushComplete = false;
-      vs->audioDecoderFed = false;
+      RestartAudio(vs);
       *vs->audioPacket = AVPacket{};
       continue;
     }
@@ -260,15 +312,26 @@ void FillAudio(void* opaque, std::uint8_t* stream, int length) {
   vs->audioCallbackTime = CurrentEngineClock().NowUs();
   if (vs->speed.load() != 1.0) return;
   while (length > 0) {
+    if (vs->audioLeadSilenceBytes > 0) {
+      // The first sound of a start is due later than now.
+      const int n = std::min(vs->audioLeadSilenceBytes, length);
+      vs->audioLeadSilenceBytes -= n;
+      stream += n;
+      length -= n;
+      continue;
+    }
     if (vs->audioDataIndex >= vs->audioDataSize) {
       const int size = DecodeAudioBlock(vs);
       if (size < 0) {
         vs->audioData = vs->silenceBuffer;
         vs->audioDataSize = kSilenceBytes / frameBytes * frameBytes;
+        vs->audioDataIndex = 0;
       } else {
         vs->audioDataSize = size;
+        vs->audioDataIndex = std::min(vs->audioSkipBytes, size);
+        vs->audioSkipBytes = 0;
       }
-      vs->audioDataIndex = 0;
+      continue;
     }
     const int n = std::min(vs->audioDataSize - vs->audioDataIndex, length);
     if (n <= 0) continue;
@@ -282,7 +345,9 @@ void FillAudio(void* opaque, std::uint8_t* stream, int length) {
   const int bytesPerSecond = av_get_bytes_per_sample(target.format) * target.rate * target.channels;
   vs->audioWriteBufferSize = vs->audioDataSize - vs->audioDataIndex;
   const double currentPts =
-      vs->audioClock.load() - static_cast<double>(2 * vs->audioHwBufferSize + vs->audioWriteBufferSize) / bytesPerSecond;
+      vs->audioClock.load() -
+      static_cast<double>(2 * vs->audioHwBufferSize + vs->audioWriteBufferSize + vs->audioLeadSilenceBytes) /
+          bytesPerSecond;
   vs->audioCurrentPts = currentPts;
   vs->audioCurrentPtsDrift = currentPts - vs->audioCallbackTime.load() / 1000000.0;
 }

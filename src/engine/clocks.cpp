@@ -86,7 +86,9 @@ void RefreshPicture(VideoState* vs) {
     const bool noWait = vs->noWait.load();
     if (!noWait && now < frameTimer + delay) {
       if (vs->redrawPending.exchange(0)) RedrawPicture(vs);
-      EngineSleepMs(kNotDueSleepMs);
+      // Up to the picture's time, a few milliseconds at most.
+      const double untilDue = (frameTimer + delay - now) * 1000.0;
+      EngineSleepMs(std::clamp(static_cast<int>(std::ceil(untilDue)), 1, kNotDueSleepMs));
       return;
     }
     const double due = noWait ? now : frameTimer + delay;
@@ -100,16 +102,20 @@ void RefreshPicture(VideoState* vs) {
       std::lock_guard guard(vs->pictureLock);
       SetVideoClock(vs, slot.pts, slot.pos);
     }
+    vs->shownGeneration = slot.generation;
     ShowPicture(vs);
     {
       std::lock_guard guard(observerLock);
       if (showObserver) {
         ShownPictureInfo info{slot.pts, due, now, vs->HasAudio(), vs->HasAudio() ? AudioClockNow(vs) : 0.0,
-                              vs->speed.load()};
+                              vs->speed.load(), slot.generation - 1};
         showObserver(info);
       }
     }
     NextPicture(vs);
+    // The last picture: the end is known at once, not at the read thread's
+    // next look.
+    if (vs->readAtEnd.load() && RecordingComplete(vs)) DeclareEnd(vs, now);
     return;
   }
 }

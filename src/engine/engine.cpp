@@ -95,8 +95,11 @@ void EventLoop() {
       });
     } else if (code == EventResume) {
       WithLiveState(event, [](VideoState* vs) {
+        const double now = WallClock();
+        // The clock of the picture on screen goes on from where it stood.
+        if (vs->paused.load()) vs->videoCurrentPtsDrift = vs->videoCurrentPts.load() - now;
         vs->paused = 0;
-        vs->frameTimer = WallClock();
+        vs->frameTimer = now;
       });
     } else if (code == EventFinished) {
       WithLiveState(event, [](VideoState*) { finished = 1; });
@@ -252,7 +255,7 @@ void EngineSetSpeed(VideoState* vs, int n, bool faster) {
 }
 
 void EngineSeekFraction(VideoState* vs, double fraction) {
-  if (!vs || !vs->containerOpen.load()) return;
+  if (!vs || !vs->containerOpen.load() || vs->ended.load()) return;
   auto target = static_cast<std::int64_t>(static_cast<double>(vs->durationUs.load()) * fraction);
   if (target < 1) target = 0;
   if (vs->seekRequest.load()) return;  // one pending seek at a time
@@ -263,14 +266,14 @@ void EngineSeekFraction(VideoState* vs, double fraction) {
 }
 
 std::int64_t EnginePositionUs(VideoState* vs) {
-  if (!vs || !vs->containerOpen.load() || finished.load()) return -1;
+  if (!vs || !vs->containerOpen.load() || finished.load() || vs->ended.load()) return -1;
   const double clock = vs->videoClock.load();
   if (clock < 0) return 0;
   return static_cast<std::int64_t>(clock * 1000000.0);
 }
 
 double EnginePositionFraction(VideoState* vs) {
-  if (!vs || !vs->containerOpen.load() || finished.load()) return -1.0;
+  if (!vs || !vs->containerOpen.load() || finished.load() || vs->ended.load()) return -1.0;
   const double clock = vs->videoClock.load();
   if (clock < 0) return 0;
   const std::int64_t duration = vs->durationUs.load();

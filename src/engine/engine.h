@@ -62,6 +62,7 @@ struct ShownPictureInfo {
   bool hasAudio;       // audioClock is meaningful
   double audioClock;   // the audio clock at that moment
   double speed;
+  std::uint64_t seeks;  // seeks carried out before the picture was decoded
 };
 void EngineSetShowObserver(std::function<void(const ShownPictureInfo&)> observer);
 

@@ -23,6 +23,10 @@ constexpr int kResultEndOfFile = 1;
 
 constexpr int kPlaybackErrorChannel = 1;  // wParam of WM_PLAYBACK_ERROR
 constexpr int kReleaseWaitSteps = 1000;
+constexpr int kFailedReadSleepMs = 100;
+// Between checks for the end once the file is read; the usual end is seen
+// on the event thread at the last picture, this covers the sound's end.
+constexpr int kEndPollMs = 2;
 
 int DecodeInterrupt(void* opaque) { return static_cast<VideoState*>(opaque)->abortRequest.load(); }
 
@@ -46,10 +50,11 @@ void PutEndOfStreamPacket(PacketQueue& queue, int streamIndex) {
 }
 
 void PauseAudioOutput(VideoState* vs, int pause) {
-  if (vs->audioDevice) SDL_PauseAudioDevice(vs->audioDevice, pause);
+  if (vs->audioDevice && SDL_GetAudioDeviceStatus(vs->audioDevice) != (pause ? SDL_AUDIO_PAUSED : SDL_AUDIO_PLAYING))
+    SDL_PauseAudioDevice(vs->audioDevice, pause);
 }
 
-// Carries out a pending seek; false when none was pending.
+// Carries out the pending seek.
 void DoSeek(VideoState* vs, AVFormatContext* ic, int* eof) {
   const std::int64_t target = vs->seekTarget.load();
   const std::int64_t relative = vs->seekRelative.load();
@@ -57,7 +62,15 @@ void DoSeek(VideoState* vs, AVFormatContext* ic, int* eof) {
   const std::int64_t maximum = relative < 0 ? target - relative - 2 : INT64_MAX;
   if (avformat_seek_file(ic, -1, minimum, target, maximum, vs->seekFlags.load()) < 0) {
     std::fprintf(stderr, "%s: error while seeking\n", ic->url);
+    // Playing goes on from where it was: show the next pictures at once
+    // instead of looking for a target that will not come.
+    vs->seekSettle = kSeekSettleStart - 1;
   } else {
+    // The new start's number and target are in place before the marks that
+    // reach the decoders, which read them when they meet the marks.
+    vs->settleTargetUs = target;
+    vs->seekGeneration.fetch_add(1);
+    vs->seekSettle = kSeekSettleStart;
     if (vs->HasAudio()) {
       vs->audioQueue.Flush();
       vs->audioQueue.Put(&FlushPacket);
@@ -66,49 +79,36 @@ void DoSeek(VideoState* vs, AVFormatContext* ic, int* eof) {
       vs->videoQueue.Flush();
       vs->videoQueue.Put(&FlushPacket);
     }
+    vs->readAtEnd = 0;
   }
   vs->seekRequest = 0;
-  vs->seekSettle = kSeekSettleStart;
   *eof = 0;
   if (vs->HasAudio()) PauseAudioOutput(vs, 0);
   av_read_play(ic);
 }
 
-// The end-of-file pass; true when the recording has ended.
-bool EndOfFilePass(VideoState* vs, AVFormatContext* ic) {
-  if (vs->HasVideo()) PutEndOfStreamPacket(vs->videoQueue, vs->videoStreamIndex);
-  if (vs->HasAudio() && vs->audioCodec && (vs->audioCodec->codec->capabilities & AV_CODEC_CAP_DELAY))
-    PutEndOfStreamPacket(vs->audioQueue, vs->audioStreamIndex);
-  EngineSleepMs(10);
-  const double duration = static_cast<double>(ic->duration);
-  const double decodedUs = vs->videoClock.load() * 1000000.0;
-  // The frame-threaded decoder holds several pictures after its last packet:
-  // the recording ends once they have all been given out and shown.
-  bool picturesOut = true;
-  if (vs->HasVideo()) {
-    std::lock_guard guard(vs->pictureLock);
-    picturesOut = vs->videoDrained.load() && vs->pictureCount == 0;
+// The end-of-file pass; true when the recording has ended (here, or on the
+// event thread when it showed the last picture).
+bool EndOfFilePass(VideoState* vs, bool* endSent) {
+  if (!*endSent) {
+    // Once per arrival at the end: the decoders give out what they hold.
+    if (vs->HasVideo()) PutEndOfStreamPacket(vs->videoQueue, vs->videoStreamIndex);
+    if (vs->HasAudio() && vs->audioCodec && (vs->audioCodec->codec->capabilities & AV_CODEC_CAP_DELAY))
+      PutEndOfStreamPacket(vs->audioQueue, vs->audioStreamIndex);
+    *endSent = true;
+    vs->readAtEnd = 1;
   }
-  if (vs->audioQueue.ByteSize() + vs->videoQueue.ByteSize() == 0 && picturesOut) {
-    if (duration - decodedUs < 1000000.0) {
-      endReached = 1;
-      if (vs->HasAudio()) {
-        PauseAudioOutput(vs, 1);
-        if (volume.load() != 0) savedVolume = volume.load();
-        volume = 0;
-      }
-      return true;
-    }
-    // The data ran out well before the stated duration: keep waiting.
-    if (vs->HasAudio()) {
-      PauseAudioOutput(vs, 0);
-      volume = savedVolume.load();
-    }
-  }
-  if (vs->speed.load() != 1.0 && vs->videoQueue.ByteSize() == 0 && duration > 0 && decodedUs / duration > 0.99) {
-    endReached = 1;
+  if (vs->ended.load()) return true;
+  if (RecordingComplete(vs)) {
+    DeclareEnd(vs, WallClock());
     return true;
   }
+  if (vs->HasAudio() && vs->audioQueue.ByteSize() + vs->videoQueue.ByteSize() == 0 && VideoComplete(vs)) {
+    // The data ran out well before the stated duration: keep waiting.
+    PauseAudioOutput(vs, 0);
+    volume = savedVolume.load();
+  }
+  EngineSleepMs(kEndPollMs);
   return false;
 }
 
@@ -117,9 +117,15 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
   AVPacket* packet = av_packet_alloc();
   if (!packet) return kResultFailed;
   int eof = 0;
+  bool endSent = false;
   int result = kResultFailed;
   while (!vs->abortRequest.load()) {
+    if (vs->ended.load()) {
+      result = kResultEndOfFile;
+      break;
+    }
     if (vs->seekRequest.load()) {
+      endSent = false;
       DoSeek(vs, ic, &eof);
     } else if (vs->paused.load() != vs->lastPaused) {
       vs->lastPaused = vs->paused.load();
@@ -135,7 +141,7 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
     }
 
     if (eof) {
-      if (EndOfFilePass(vs, ic)) {
+      if (EndOfFilePass(vs, &endSent)) {
         result = kResultEndOfFile;
         break;
       }
@@ -145,6 +151,8 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
 
     int ret = vs->testReadError.load() ? AVERROR(EIO) : av_read_frame(ic, packet);
     if (ret < 0) {
+      // Closing interrupts a read in progress: that is no input error.
+      if (vs->abortRequest.load()) break;
       if (ret == AVERROR_EOF || (ic->pb && avio_feof(ic->pb))) eof = 1;
       const int inputError = vs->testReadError.load() ? AVERROR(EIO) : (ic->pb ? ic->pb->error : 0);
       if (inputError) {
@@ -155,22 +163,62 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
         result = kResultInputError;
         break;
       }
-      EngineSleepMs(100);
+      if (!eof) EngineSleepMs(kFailedReadSleepMs);
       continue;
     }
+    endSent = false;
     if (packet->stream_index == vs->audioStreamIndex.load()) {
       if (vs->speed.load() == 1.0) vs->audioQueue.Put(packet);
     } else if (packet->stream_index == vs->videoStreamIndex.load()) {
       vs->videoQueue.Put(packet);
     }
     av_packet_unref(packet);
-    EngineSleepMs(1);
+    // A short pause between packets, except while the video decoder is
+    // short of them (after a seek it looks for the target as fast as the
+    // packets come).
+    if (vs->seekSettle.load() != kSeekSettleStart && vs->videoQueue.PacketCount() > kVideoQueueMinPackets)
+      EngineSleepMs(1);
   }
   av_packet_free(&packet);
+  if (result == kResultEndOfFile && vs->HasAudio()) {
+    PauseAudioOutput(vs, 1);
+    if (volume.load() != 0) savedVolume = volume.load();
+    volume = 0;
+  }
   return result;
 }
 
 }  // namespace
+
+bool VideoComplete(VideoState* vs) {
+  if (!vs->HasVideo()) return true;
+  // The frame-threaded decoder holds several pictures after its last
+  // packet: they must all have been given out and shown.
+  {
+    std::lock_guard guard(vs->pictureLock);
+    if (!vs->videoDrained.load() || vs->pictureCount != 0) return false;
+  }
+  return vs->videoQueue.PacketCount() == 0;
+}
+
+bool RecordingComplete(VideoState* vs) {
+  if (!vs->readAtEnd.load() || !VideoComplete(vs)) return false;
+  const bool withSound = vs->HasAudio() && vs->speed.load() == 1.0;
+  if (withSound && vs->audioQueue.ByteSize() != 0) return false;
+  const double duration = static_cast<double>(vs->durationUs.load());
+  const double decodedUs = (vs->HasVideo() ? vs->videoClock.load() : vs->audioClock.load()) * 1000000.0;
+  // At normal speed a recording whose data ends more than a second before
+  // its stated duration does not end on its own; faster or slower, 99 % is
+  // enough.
+  if (duration - decodedUs < 1000000.0) return true;
+  return vs->speed.load() != 1.0 && duration > 0 && decodedUs / duration > 0.99;
+}
+
+void DeclareEnd(VideoState* vs, double now) {
+  if (vs->ended.exchange(1)) return;
+  vs->endedAt = now;
+  endReached = 1;
+}
 
 VideoState::VideoState() = default;
 
@@ -252,14 +300,16 @@ void ReadLoop(VideoState* vs) {
   }
   if (prepared) result = ReadPackets(vs, ic);
 
-  if (vs->HasAudio()) CloseStreamDecoder(vs, vs->audioStreamIndex);
-  if (vs->HasVideo()) CloseStreamDecoder(vs, vs->videoStreamIndex);
-  vs->containerOpen = 0;
-  avformat_close_input(&vs->formatContext);
+  // The end is told before the decoders and the sound device are closed,
+  // which takes a while; the position queries already give -1.
   if (result == kResultEndOfFile) {
     vs->abortRequest = 1;
     PushEngineEvent(EventFinished, vs);
   }
+  if (vs->HasAudio()) CloseStreamDecoder(vs, vs->audioStreamIndex);
+  if (vs->HasVideo()) CloseStreamDecoder(vs, vs->videoStreamIndex);
+  vs->containerOpen = 0;
+  avformat_close_input(&vs->formatContext);
 }
 
 int OpenStreamDecoder(VideoState* vs, int streamIndex) {

@@ -2,6 +2,7 @@
 // settles after a seek, converts each picture to the surface format, uploads
 // it and hands it to the display side through the picture queue of two slots.
 #include <SDL2/SDL.h>
+#include <cmath>
 #include <cstdio>
 
 extern "C" {
@@ -18,9 +19,11 @@ using namespace engine_wide;
 namespace {
 
 constexpr int kPausedPollMs = 10;
-// After a seek the phase of discarded pictures ends within this distance of
-// the target (milliseconds).
-constexpr std::int64_t kSeekSettleDistanceMs = 100;
+// After a seek the first picture shown is the first within this distance
+// before the target, or after it (seconds).
+constexpr double kSeekSettleDistance = 0.1;
+// How far a picture may be shown after the packets that come after it.
+constexpr double kReorderMargin = 0.5;
 
 bool IsEndOfStreamPacket(const AVPacket* packet) { return !packet->data && packet->size == 0; }
 
@@ -30,6 +33,18 @@ struct DecoderDrain {
   bool framesPending = false;  // while draining: the last receive gave a frame
 };
 thread_local DecoderDrain drain;
+
+// True for a packet whose picture is sure to come before the seek's target:
+// pictures nothing refers to need not be decoded at all then. Without a
+// presentation time the decoding time stands in, with room for reordering.
+bool BeforeSeekTarget(VideoState* vs, const AVPacket* packet) {
+  if (vs->seekSettle.load() != kSeekSettleStart || vs->decoderGeneration != vs->seekGeneration.load()) return false;
+  const std::int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (stamp == AV_NOPTS_VALUE) return false;
+  const double margin = packet->pts != AV_NOPTS_VALUE ? 0.0 : kReorderMargin;
+  const double time = stamp * av_q2d(vs->videoStream->time_base);
+  return time < static_cast<double>(vs->settleTargetUs.load()) / 1e6 - kSeekSettleDistance - margin;
+}
 
 }  // namespace
 
@@ -54,6 +69,7 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
       avcodec_flush_buffers(decoder);
       drain = DecoderDrain{};
       vs->videoDrained = 0;
+      vs->decoderGeneration = vs->seekGeneration.load();
       std::unique_lock guard(vs->pictureLock);
       vs->pictures[0].skip = vs->pictures[1].skip = 1;
       vs->pictureSignal.wait(guard,
@@ -76,6 +92,7 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
         drain = DecoderDrain{};
         vs->videoDrained = 0;
       }
+      decoder->skip_frame = BeforeSeekTarget(vs, packet) ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
       int sent = avcodec_send_packet(decoder, packet);
       if (sent == AVERROR(EAGAIN)) {
         got = avcodec_receive_frame(decoder, frame) == 0;
@@ -90,7 +107,7 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
     if (drain.draining) drain.framesPending = got;
   }
   if (!got) return 0;
-  *pts = frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : frame->best_effort_timestamp;
+  *pts = frame->best_effort_timestamp;  // AV_NOPTS_VALUE when the picture has none
   return 1;
 }
 
@@ -166,12 +183,13 @@ static int ConvertPicture(VideoState* vs, AVFrame* frame, PictureSlot& slot) {
   return result < 0 ? -1 : 0;
 }
 
-// 1 queued, 0 nothing to queue, -1 aborted.
+// 1 queued, 0 nothing to queue, -1 aborted. pts kUntimed: the picture has no
+// timestamp and takes the decoding clock.
 int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos) {
   // No decoded picture (the frame-threaded decoder is still filling up): the
   // clock stays, so the first picture keeps its own time.
   if (!frame->data[0] || frame->pict_type == AV_PICTURE_TYPE_NONE) return 0;
-  if (pts != 0)
+  if (!std::isnan(pts))
     vs->videoClock = pts;
   else
     pts = vs->videoClock.load();
@@ -228,6 +246,7 @@ int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos)
   }
   slot.pts = pts;
   slot.pos = pos;
+  slot.generation = vs->decoderGeneration;
   vs->pictureWriteIndex = (index + 1) % 2;
   std::lock_guard guard(vs->pictureLock);
   slot.skip = 0;
@@ -238,47 +257,61 @@ int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos)
 void VideoDecodeLoop(VideoState* vs) {
   drain = DecoderDrain{};
   AVFrame* frame = av_frame_alloc();
+  AVFrame* held = av_frame_alloc();  // the latest picture passed over while settling after a seek
   AVPacket* packet = av_packet_alloc();
-  if (!frame || !packet) {
+  if (!frame || !held || !packet) {
     av_frame_free(&frame);
+    av_frame_free(&held);
     av_packet_free(&packet);
     return;
   }
   const AVRational timeBase = vs->videoStream->time_base;
-  std::int64_t lastPts = AV_NOPTS_VALUE;
+  std::int64_t heldPts = AV_NOPTS_VALUE, heldPos = -1;
   for (;;) {
     while (vs->paused.load() && !vs->videoQueue.abortRequest.load() && vs->seekSettle.load() == 0)
       EngineSleepMs(kPausedPollMs);
-    std::int64_t decodedPts = 0;
-    const int r = DecodeNextPicture(vs, frame, &decodedPts, packet);
-    const std::int64_t pos = packet->pos;
-    const std::int64_t dts = packet->dts;
-    const bool endOfStream = IsEndOfStreamPacket(packet);
-    if (r > 0)
-      lastPts = decodedPts;
-    else
-      av_frame_unref(frame);  // nothing new: no stale picture may be queued
-
-    const int settle = vs->seekSettle.load();
-    if (settle > 0 && r > 0) {
-      if (settle == kSeekSettleStart) {
-        // Pictures before the target are decoded but not shown. The phase
-        // ends at the first picture for "a..." containers (AVI), within
-        // 100 ms of the target otherwise, and at the end of the stream.
-        const std::int64_t dtsMs =
-            dts == AV_NOPTS_VALUE ? 0 : av_rescale_q(dts, timeBase, AVRational{1, 1000});
-        if (vs->formatNameStartsWithA.load() || vs->seekTarget.load() / 1000 - dtsMs < kSeekSettleDistanceMs ||
-            endOfStream || dts == AV_NOPTS_VALUE)
-          vs->seekSettle = kSeekSettleStart - 1;
-        if (!IsFlushPacket(packet)) av_packet_unref(packet);
-        continue;
-      }
-      vs->seekSettle = settle - 1;
-    }
-    if (!IsFlushPacket(packet)) av_packet_unref(packet);
+    std::int64_t decodedPts = AV_NOPTS_VALUE;
+    int r = DecodeNextPicture(vs, frame, &decodedPts, packet);
+    std::int64_t pos = packet->pos;
+    const bool flushed = IsFlushPacket(packet);
+    if (!flushed) av_packet_unref(packet);
     *packet = AVPacket{};
     if (r < 0) break;
-    const double pts = lastPts == AV_NOPTS_VALUE ? 0 : lastPts * av_q2d(timeBase);
+    if (flushed) av_frame_unref(held);
+    if (r == 0) av_frame_unref(frame);  // nothing new: no stale picture may be queued
+
+    int settle = vs->seekSettle.load();
+    if (settle == kSeekSettleStart) {
+      // Pictures before the target are decoded but not shown. The frame
+      // threads give pictures out a dozen packets after they went in, so the
+      // picture's own time decides, not the packet's. A picture decoded
+      // before the decoder met the seek's mark is from the old place.
+      const bool oldPlace = vs->decoderGeneration != vs->seekGeneration.load();
+      if (r == 0 && !oldPlace && vs->videoDrained.load() && held->data[0]) {
+        // The stream ended before the target: its last picture is shown.
+        av_frame_move_ref(frame, held);
+        decodedPts = heldPts;
+        pos = heldPos;
+        r = 1;
+      } else if (r > 0) {
+        const double from = static_cast<double>(vs->settleTargetUs.load()) / 1e6 - kSeekSettleDistance;
+        const bool early = decodedPts != AV_NOPTS_VALUE && decodedPts * av_q2d(timeBase) < from;
+        if (oldPlace || early) {
+          av_frame_unref(held);
+          if (!oldPlace) {
+            av_frame_move_ref(held, frame);
+            heldPts = decodedPts;
+            heldPos = pos;
+          }
+          av_frame_unref(frame);
+          continue;
+        }
+      }
+    }
+    // This picture is queued; a new seek's mark is never overwritten.
+    if (settle > 0 && r > 0)
+      vs->seekSettle.compare_exchange_strong(settle, settle == kSeekSettleStart ? settle - 2 : settle - 1);
+    const double pts = r > 0 && decodedPts != AV_NOPTS_VALUE ? decodedPts * av_q2d(timeBase) : kUntimed;
     const int queued = EnqueuePicture(vs, frame, pts, pos);
     if (queued < 0) break;
     if (queued > 0 && vs->step.load()) {
@@ -288,5 +321,6 @@ void VideoDecodeLoop(VideoState* vs) {
     EngineSleepMs(1);
   }
   av_frame_free(&frame);
+  av_frame_free(&held);
   av_packet_free(&packet);
 }

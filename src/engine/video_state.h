@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,8 @@ extern "C" {
 
 #include "engine/packet_queue.h"
 
+// The time of a picture without a timestamp (it takes the decoding clock's).
+inline constexpr double kUntimed = std::numeric_limits<double>::quiet_NaN();
 // "none" for frameLastPts after a seek.
 inline constexpr double kNoPts = -9.223372036854776e18;
 inline constexpr int kSeekSettleStart = 4;
@@ -46,6 +49,7 @@ struct PictureSlot {
   AVBufferRef* pixelRef = nullptr;          // decoding thread: pixels as the converter's target
   int width = 0, height = 0;
   int sourceFormat = AV_PIX_FMT_NONE;
+  std::uint64_t generation = 0;  // the start (open or seek) the picture belongs to
   ~PictureSlot() { av_buffer_unref(&pixelRef); }
   // guarded by pictureLock
   int skip = 0;
@@ -82,6 +86,14 @@ struct VideoState {
   std::atomic<std::int64_t> seekTarget{0};
   std::atomic<std::int64_t> seekRelative{0};
   std::atomic<int> seekSettle{0};
+  // Each start of playing from a new place (the open, then every seek that
+  // worked) has a number; the decoders and the display tag their work with
+  // the number they last saw, so the sound can start with the first picture.
+  std::atomic<std::uint64_t> seekGeneration{1};
+  std::atomic<std::int64_t> settleTargetUs{0};  // the target of the last seek that worked
+  std::atomic<int> readAtEnd{0};  // the read thread has seen the end of the file (cleared by a seek)
+  std::atomic<int> ended{0};      // the recording has played to its end; never cleared
+  std::atomic<double> endedAt{0};  // engine clock (seconds) when ended was set
   std::atomic<int> readPauseResult{0};
   std::atomic<int> testReadError{0};  // test hook: the next read fails with an input error
   int lastPaused = 0;                 // read thread only
@@ -111,6 +123,7 @@ struct VideoState {
   std::atomic<double> videoClock{0};
   std::atomic<int> step{0};
   std::atomic<int> videoDrained{0};  // the decoder gave out every picture after the end of the stream
+  std::uint64_t decoderGeneration = 0;  // decoding thread only: the start of the pictures it decodes
   double frameTick = 0;  // seconds per codec tick, set at open of the video decoder
 
   // audio output; the audio callback is the only user except where marked
@@ -132,6 +145,13 @@ struct VideoState {
   std::atomic<double> audioCurrentPtsDrift{0};  // read by the clocks
   std::atomic<std::int64_t> audioCallbackTime{0};
   std::atomic<long long> audioBytesMixed{0};  // bytes of sound (not silence) handed to the device
+  // After each start the sound waits for the first picture, then begins at
+  // the sample that is due with it: samples before are dropped (skipBytes of
+  // the first block), a gap before the first sample is played as silence.
+  std::uint64_t audioGeneration = 0;
+  bool audioAligning = false;
+  int audioSkipBytes = 0;
+  int audioLeadSilenceBytes = 0;
 
   // clocks; video fields by the event thread, audio ones by the audio thread
   int syncMode = kSyncVideoMaster;
@@ -148,6 +168,7 @@ struct VideoState {
   std::atomic<int> refreshPending{0};
   std::atomic<int> refreshThreadDone{0};
   std::atomic<int> showOnPrimary{0};
+  std::atomic<std::uint64_t> shownGeneration{0};  // the start of the picture on screen
   // audio thread only
   double audioDiffCum = 0, audioDiffAvgCoef = 0, audioDiffThreshold = 0;
   int audioDiffAvgCount = 0;
@@ -165,6 +186,12 @@ void ReadLoop(VideoState* vs);
 int OpenStreamDecoder(VideoState* vs, int streamIndex);
 void CloseStreamDecoder(VideoState* vs, int streamIndex);
 void ReleaseState(VideoState* vs);
+// The end of the recording: every picture shown and the sound played out
+// after the read thread saw the end of the file.
+bool VideoComplete(VideoState* vs);
+bool RecordingComplete(VideoState* vs);
+// Marks the recording ended at `now` (seconds, engine clock); once only.
+void DeclareEnd(VideoState* vs, double now);
 
 // video_decoder.cpp
 void VideoDecodeLoop(VideoState* vs);

@@ -36,7 +36,10 @@ class AudioTest : public ::testing::Test {
     EngineSetVolume(volume);
     VideoState* vs = OpenFixture("tone.mp4");
     if (!vs) return {};
-    WaitUntil([vs] { return EnginePositionUs(vs) > 0; }, 10000);  // started, however loaded the machine
+    // Started, however loaded the machine: the sound begins with the first
+    // picture, and a device buffer of it is in the file.
+    WaitUntil([vs] { return EnginePositionUs(vs) > 0 && vs->audioBytesMixed.load() > 2 * vs->audioHwBufferSize; },
+              10000);
     if (setUpAt) *setUpAt = static_cast<std::size_t>(QFileInfo(file).size() / 2);
     if (setUp) setUp(vs);
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));

@@ -38,24 +38,35 @@ TEST_F(CameraRecordingTest, EveryPictureOfEachKindIsShownToTheEnd) {
   }
 }
 
-TEST_F(CameraRecordingTest, AviSeekWhilePausedShowsTheNewPosition) {
-  vs = OpenCameraRecording("20140101_123300.avi");
-  ASSERT_NE(vs, nullptr);
-  ASSERT_TRUE(WaitUntil([base = Shown()] { return Shown() > base + 3; }, 10000));
-  EnginePause(vs);
-  const long long paused = WaitQuiet(Shown, 400);
-  EngineSeekFraction(vs, 0.6);
-  ASSERT_TRUE(WaitUntil([&] { return Shown() > paused; }, 10000));
-  WaitQuiet(Shown, 400);
-  EXPECT_TRUE(EngineIsPaused(vs));
-  // The camera's AVI has no timestamps in its index (they restart at the
-  // seek point), so the picture's place in the file tells where it went: a
-  // key picture next to 60 % (the seek allows any position, so the demuxer
-  // may take the one after the target).
-  const qint64 size = QFileInfo(QDir(ROAVIX_CAMERA_FIXTURES).filePath("20140101_123300.avi")).size();
-  const double place = static_cast<double>(vs->videoCurrentPos.load()) / size;
-  EXPECT_GT(place, 0.45);
-  EXPECT_LT(place, 0.85);
+TEST_F(CameraRecordingTest, SeekWhilePausedShowsAndReportsTheNewPosition) {
+  // The AVI with its sidecar as the camera writes it, and MP4 with B
+  // pictures: after the seek the picture, the position and the fraction
+  // (what the progress slider and the GPS second follow) are at the target.
+  for (const char* file : {"20140101_123300.avi", "0101123100012.mp4"}) {
+    SCOPED_TRACE(file);
+    vs = OpenCameraRecording(file);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_TRUE(WaitUntil([base = Shown()] { return Shown() > base + 3; }, 10000));
+    EnginePause(vs);
+    const long long paused = WaitQuiet(Shown, 400);
+    const double duration = vs->durationUs.load() / 1e6;
+    EngineSeekFraction(vs, 0.6);
+    ASSERT_TRUE(WaitUntil([&] { return Shown() > paused; }, 10000));
+    WaitQuiet(Shown, 400);
+    EXPECT_TRUE(EngineIsPaused(vs));
+    const double target = 0.6 * duration;
+    EXPECT_GE(vs->videoCurrentPts.load(), target - 0.1);
+    EXPECT_LE(vs->videoCurrentPts.load(), target + 0.2);
+    EXPECT_NEAR(EnginePositionUs(vs) / 1e6, target, 0.2);
+    EXPECT_NEAR(EnginePositionFraction(vs), 0.6, 0.2 / duration);
+    // The picture's place in the file agrees.
+    const qint64 size = QFileInfo(QDir(ROAVIX_CAMERA_FIXTURES).filePath(file)).size();
+    const double place = static_cast<double>(vs->videoCurrentPos.load()) / size;
+    EXPECT_GT(place, 0.45);
+    EXPECT_LT(place, 0.85);
+    EngineClose(vs);
+    vs = nullptr;
+  }
 }
 
 }  // namespace
