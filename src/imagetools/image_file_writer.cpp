@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -33,24 +35,43 @@ int CreateExclusive(const QByteArray& path) {
   return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-// Writes the picture into the open descriptor and flushes it to the disk.
-ImageWriteResult WriteInto(int fd, const QImage& picture, const QByteArray& format) {
-  QFile file;
-  if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) return Failure(EIO);
-  QImageWriter writer(&file, format);
-  if (!writer.write(picture)) return {ImageWriteStatus::Failed, writer.errorString()};
-  if (!file.flush()) return {ImageWriteStatus::Failed, file.errorString()};
-  file.close();
+// The picture encoded in memory, so that the disk's own reason is known
+// when writing it fails.
+std::optional<QByteArray> Encode(const QImage& picture, const QByteArray& format, QString& reason) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (!writer.write(picture)) {
+    reason = writer.errorString();
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Writes the bytes into the open descriptor and flushes them to the disk.
+ImageWriteResult WriteInto(int fd, const QByteArray& bytes) {
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, static_cast<std::size_t>(left));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return Failure(errno);
+    }
+    data += written;
+    left -= written;
+  }
   if (::fsync(fd) != 0) return Failure(errno);
   return {ImageWriteStatus::Written, {}};
 }
 
 // Where the folder can neither link nor rename without replacing: the
 // target itself, created exclusively, written in place.
-ImageWriteResult WriteTargetDirectly(const QImage& picture, const QByteArray& format, const QByteArray& target) {
+ImageWriteResult WriteTargetDirectly(const QByteArray& bytes, const QByteArray& target) {
   const int fd = CreateExclusive(target);
   if (fd < 0) return errno == EEXIST ? ImageWriteResult{ImageWriteStatus::Exists, {}} : Failure(errno);
-  ImageWriteResult result = WriteInto(fd, picture, format);
+  ImageWriteResult result = WriteInto(fd, bytes);
   if (::close(fd) != 0 && result.Ok()) result = Failure(errno);
   if (!result.Ok()) ::unlink(target.constData());
   return result;
@@ -96,6 +117,9 @@ ImageWriteResult WriteNewImageFile(const QImage& picture, const QString& path,
   const QFileInfo info(path);
   const QByteArray target = QFile::encodeName(info.absoluteFilePath());
   if (PathExists(target)) return {ImageWriteStatus::Exists, {}};
+  QString reason;
+  const std::optional<QByteArray> bytes = Encode(picture, format, reason);
+  if (!bytes) return {ImageWriteStatus::Failed, reason};
 
   // A hidden name of our own beside the target, so that naming it is one
   // step inside one folder.
@@ -109,7 +133,7 @@ ImageWriteResult WriteNewImageFile(const QImage& picture, const QString& path,
   }
   if (fd < 0) return Failure(EEXIST);
 
-  ImageWriteResult written = WriteInto(fd, picture, format);
+  ImageWriteResult written = WriteInto(fd, *bytes);
   if (::close(fd) != 0 && written.Ok()) written = Failure(errno);
   if (!written.Ok()) {
     ::unlink(temporary.constData());
@@ -118,6 +142,6 @@ ImageWriteResult WriteNewImageFile(const QImage& picture, const QString& path,
   if (beforeNaming) beforeNaming();
   bool direct = false;
   ImageWriteResult named = Name(temporary, target, direct);
-  if (direct) return WriteTargetDirectly(picture, format, target);
+  if (direct) return WriteTargetDirectly(*bytes, target);
   return named;
 }

@@ -2,11 +2,17 @@
 // that appears while the picture is being written.
 #include "imagetools/image_file_writer.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -81,6 +87,42 @@ TEST(ImageFileWriter, RefusesWithoutTouchingAnything) {
   EXPECT_EQ(missing.status, ImageWriteStatus::Failed);
   EXPECT_FALSE(missing.detail.isEmpty());
   EXPECT_EQ(Entries(dir), (QStringList{"link.png", "taken.png"}));
+}
+
+// Writes past a small file size limit fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+  }
+
+ private:
+  rlimit saved{};
+  sighandler_t previous;
+};
+
+TEST(ImageFileWriter, AFailedWriteSaysSoAndLeavesNothing) {
+  QTemporaryDir dir;
+  QImage big(1280, 720, QImage::Format_RGB32);
+  big.fill(Qt::darkCyan);
+  ImageWriteResult result;
+  {
+    FileSizeLimit limit(512);
+    result = WriteNewImageFile(big, dir.filePath("big.bmp"));  // 2.7 MB of pixels
+  }
+  EXPECT_EQ(result.status, ImageWriteStatus::Failed);
+  EXPECT_EQ(result.detail, QString::fromLocal8Bit(std::strerror(EFBIG))) << "the disk's own reason";
+  EXPECT_TRUE(Entries(dir).isEmpty()) << Entries(dir).join(", ").toStdString();
+  // The same picture goes through without the limit.
+  EXPECT_TRUE(WriteNewImageFile(big, dir.filePath("big.bmp")).Ok());
 }
 
 TEST(ImageFileWriter, TheLongestNameAFolderTakes) {
