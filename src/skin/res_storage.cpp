@@ -107,6 +107,13 @@ bool ResStorage::Load(const LoadingText& showLoadingText) {
   return true;
 }
 
+std::optional<QString> ResStorage::ReadDescriptionText(const QByteArray& text) {
+  const auto damage = ReadSkinDescription(text, QString(), {});
+  if (damage)
+    for (auto& table : tables) table.clear();
+  return damage;
+}
+
 std::optional<QByteArray> ResStorage::ReadMember(const QString& memberPath) const {
   if (!archive) return std::nullopt;
   const auto index = archive->Find(memberPath);

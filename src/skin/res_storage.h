@@ -41,6 +41,12 @@ class ResStorage {
   // after a Load that succeeded.
   QString LoadError() const { return loadError; }
 
+  // Files the items of a skin description given as its text, as Load does
+  // with the archive's member (bitmaps from the archive when it is open,
+  // else null; no progress texts); what is damaged in it, or nothing, and
+  // then no item is filed. For the fuzz target.
+  std::optional<QString> ReadDescriptionText(const QByteArray& text);
+
   // A member extracted whole; nothing when the archive is closed, the member
   // is missing or cannot be extracted. Paths compare without regard to case,
   // "/" and "\" alike.

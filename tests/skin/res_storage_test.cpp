@@ -308,4 +308,15 @@ TEST_F(Storage, RectanglesAtTheLimitsLoad) {
             (SkinRect{INT_MAX - 16383, INT_MIN + 1, INT_MAX, INT_MIN + 16385}));
 }
 
+// The description given as text, without an archive: the same reader.
+TEST_F(Storage, ADescriptionTextIsReadWithoutAnArchive) {
+  ResStorage storage(dir.filePath("none.res"), keyPath);
+  EXPECT_FALSE(storage.ReadDescriptionText(Description(Item("dummy", "10000001", 5, 6, 7, 8))));
+  EXPECT_EQ(storage.GetRect(0x10000001), (SkinRect{5, 6, 12, 14}));
+  const auto damage = storage.ReadDescriptionText(Description(RawItem("0", "0", "65536", "1")));
+  ASSERT_TRUE(damage);
+  EXPECT_EQ(*damage, "skin item 10000002: width 65536 is outside 0..16384");
+  EXPECT_TRUE(storage.Items(SkinKind::Dummy).empty());
+}
+
 }  // namespace
