@@ -79,6 +79,7 @@ MapDlg::MapDlg(QWidget* parent, const QString& pageFile)
   profile->setHttpUserAgent(kMapUserAgent);
   mapPage = new MapWebPage(profile, this, pageUrl, [this] { OnLoadStarted(); });
   QWebEngineSettings* s = mapPage->settings();
+  // The page is a file: it may show tiles from a folder and from a tile server.
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
   s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);

@@ -219,6 +219,13 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
     EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-marker-icon[title=\"Current\"]').length").toInt(), 1);
     EXPECT_EQ(Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString(), "hidden");
   }
+  // Tiles are asked of OpenStreetMap by default (the log keeps them off the network).
+  EXPECT_TRUE(WaitFor([&] {
+    for (const QUrl& url : log.Urls())
+      if (url.scheme() == "https" && url.host() == "tile.openstreetmap.org" && url.path().startsWith("/14/"))
+        return true;
+    return false;
+  }));
   EXPECT_EQ(map->RunScript(kShowNoticeScript), 0);
   EXPECT_TRUE(WaitFor([&] {
     return Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString() == "visible";
