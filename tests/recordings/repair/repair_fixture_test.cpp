@@ -104,6 +104,26 @@ TEST_P(RepairFixture, ToolRepairsAndReports) {
   for (const char* field : {"videoSamples", "syncSamples", "audioSamples", "textSamples", "dataLength"})
     EXPECT_GT(report.value(field).toDouble(), 0) << field;
   EXPECT_TRUE(run.err.contains("100%"));
+  // Off a terminal the progress is a few lines, one per tenth.
+  EXPECT_LE(run.err.count('\n'), 12) << run.err.constData();
+
+  // How much was recovered: the samples in the tables, and the ranges of the
+  // file they leave out (here only the trimmed tail), which end at its end.
+  EXPECT_EQ(report.value("samplesKept").toInt(), report.value("videoSamples").toInt() +
+                                                     report.value("audioSamples").toInt() +
+                                                     report.value("textSamples").toInt());
+  const QJsonArray skipped = report.value("skippedRanges").toArray();
+  ASSERT_FALSE(skipped.isEmpty());
+  qint64 skippedBytes = 0, at = 0;
+  for (const auto& range : skipped) {
+    const QJsonObject r = range.toObject();
+    EXPECT_GE(r.value("offset").toInteger(), at);
+    at = r.value("offset").toInteger() + r.value("length").toInteger();
+    skippedBytes += r.value("length").toInteger();
+  }
+  EXPECT_EQ(at, report.value("fileLength").toInteger());
+  EXPECT_EQ(report.value("skippedBytes").toInteger(), skippedBytes);
+  EXPECT_LT(skippedBytes, 1024 * 1024);
 
   // The catalogue's probe takes the repaired file for a finished camera
   // recording with the listed video frames; the backup is still unfinished.

@@ -214,6 +214,24 @@ TEST_F(RepairKill, TerminateAfterTheFilesAreCompleteStillReports) {
   EXPECT_TRUE(ReadFileBytes(path) == original);
 }
 
+// On a terminal (a pseudo-terminal made by script) the progress is one line
+// that is written over; the report still goes to stdout.
+TEST_F(RepairKill, ProgressOnATerminalIsOneLineThatUpdates) {
+  Fresh();
+  if (RunProgram("script", {"--version"}).exitCode != 0) GTEST_SKIP() << "no script to make a terminal";
+  const QString report = dir.filePath("report.json");
+  const QString command = "'" + TestBinFile("roavix-tool") + "' repair '" + QString::fromStdString(path.string()) +
+                          "' > '" + report + "'";
+  const ProcessRun run = RunProgram("script", {"-qec", command, "/dev/null"});
+  ASSERT_EQ(run.exitCode, 0) << run.out.constData();
+  EXPECT_GE(run.out.count("\rrepair: "), 3) << run.out.constData();
+  EXPECT_EQ(run.out.count('\n'), 1) << run.out.constData();
+  EXPECT_TRUE(run.out.contains("100%"));
+  QFile json(report);
+  ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QJsonDocument::fromJson(json.readAll()).object().contains("samplesKept"));
+}
+
 TEST_F(RepairKill, UnreadableRecordingIsReportedAsSuch) {
   Fresh();
   ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "recordings/repair/repair.h"
 #include "recordings/repair/repair_scan.h"
 #include "recordings/repair/synthetic_recording.h"
 
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RepairScan, SampleRunningPastTheEndIsNotListed) {
   SyntheticRecording rec;
   rec.Group(20).Group(20).Key();
-  rec.bytes.resize(rec.bytes.size() - 1);
+  rec.bytes.pop_back();
   const RepairScan scan = Scan(rec);
   EXPECT_EQ(scan.video, Prefix(rec.video, 42 - 2));
   EXPECT_LE(scan.dataLength, rec.bytes.size());
@@ -247,6 +248,39 @@ TEST(RepairScan, CutAndLyingInputEndsCleanly) {
     listed += scan.video.empty() ? 0 : 1;
   }
   EXPECT_GT(listed, 50);
+}
+
+}  // namespace
+
+inline void PrintTo(const RepairSkip& s, std::ostream* os) { *os << "[" << s.offset << " +" << s.length << "]"; }
+
+namespace {
+
+// The report's skipped ranges: the bytes of the damaged file that no table of
+// the repaired file refers to.
+TEST(RepairReport, SkippedRangesOfACleanAndADamagedRecording) {
+  SyntheticRecording clean;
+  for (int g = 0; g < 12; ++g) clean.Group(14, false);
+  RepairScan scan = Scan(clean);
+  const std::size_t n = clean.video.size();
+  // Only the two trimmed pictures; the text sample right behind them stays.
+  EXPECT_EQ(RepairSkippedRanges(scan),
+            (std::vector<RepairSkip>{{clean.video[n - 2].offset, clean.video[n - 2].size + clean.video[n - 1].size}}));
+  EXPECT_EQ(RepairSamplesKept(scan), n - 2 + clean.text.size());
+
+  SyntheticRecording damaged;
+  for (int g = 0; g < 12; ++g) damaged.Group(14);
+  const std::size_t listed = damaged.video.size();
+  const std::uint64_t damage = damaged.bytes.size();
+  damaged.Picture(0x30, 600, 99).Group(14).Group(14);
+  scan = Scan(damaged);
+  // The last two pictures before the damage, and everything from it on.
+  const RepairSample last = damaged.video[listed - 1], before = damaged.video[listed - 2];
+  EXPECT_EQ(RepairSkippedRanges(scan), (std::vector<RepairSkip>{{before.offset, before.size},
+                                                                 {last.offset, last.size},
+                                                                 {damage, damaged.bytes.size() - damage}}));
+  EXPECT_EQ(RepairSamplesKept(scan), scan.video.size() + scan.audio.size() + scan.text.size());
+  EXPECT_EQ(scan.video.size(), listed - 2);
 }
 
 }  // namespace
