@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -165,6 +166,26 @@ TEST_F(MapPageTest, ThePageHasItsElementsAndReportsItsMap) {
   ASSERT_NE(map->focusProxy(), nullptr);
   EXPECT_FALSE(map->focusProxy()->acceptDrops());
   EXPECT_EQ(map->Profile()->httpUserAgent().left(7), "Roavix/");
+}
+
+TEST_F(MapPageTest, KeysThatWouldCloseOrScrollStayOutOfThePage) {
+  auto map = OpenMap();
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  Owner owner;
+  map->SetOwner(owner.Handle(), 0);
+  Eval(*map, "window.keysSeen = []; document.addEventListener('keydown', e => keysSeen.push(e.key), true)");
+  QWidget* proxy = map->focusProxy();
+  ASSERT_NE(proxy, nullptr);
+  map->activateWindow();
+  proxy->setFocus();
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_A})
+    QTest::keyClick(proxy, key);
+  // The letter passes: every key before it was kept from the page.
+  ASSERT_TRUE(WaitFor([&] { return Eval(*map, "keysSeen.join(',')").toString() == "a"; }))
+      << Eval(*map, "keysSeen.join(',')").toString().toStdString();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(owner.messages.size(), 1u);  // the space bar's release plays or pauses
+  EXPECT_EQ(owner.messages[0].id, int(WM_TOGGLE_PLAY));
 }
 
 TEST_F(MapPageTest, APageWithoutItsMapIsLoadedAgainAndDropsTextsMeanwhile) {
