@@ -40,6 +40,10 @@ int ProbeAvi(const RecordingFile& f, const QString& path, std::uint8_t* sidecar)
   while (pos < end) {
     unsigned char c[8];
     if (!f.ReadExact(pos, c, 8)) break;
+    // Eight zero bytes are no chunk but the zeros of a damaged or unwritten
+    // file: walking them eight bytes at a time would read all of it.
+    static const unsigned char kNoChunk[8] = {};
+    if (std::memcmp(c, kNoChunk, 8) == 0) break;
     const std::uint32_t size = LittleEndian32(c + 4);
     if (Is(c, "LIST")) {
       unsigned char listType[4];

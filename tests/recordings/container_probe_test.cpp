@@ -100,6 +100,15 @@ TEST_F(ContainerProbeTest, AviOversizedChunkEndsTheWalk) {
             std::string::npos);
 }
 
+TEST_F(ContainerProbeTest, AviZerosEndTheWalk) {
+  // Zeros where a chunk should start end the walk: the stream header behind
+  // them is never seen, and a file of zeros is not read to its end.
+  QByteArray bytes = AviHeader(450, 1920, 1080);
+  bytes.insert(bytes.indexOf("LIST", 20), QByteArray(8, 0));
+  EXPECT_EQ(ProbeRecording(KindAvi, Write("20140101_123000.avi", bytes)).result, 0);
+  EXPECT_EQ(ProbeRecording(KindAvi, Write("20140101_123001.avi", "RIFF" + Le32(100) + "AVI ", 600 * kMiB)).result, 0);
+}
+
 TEST_F(ContainerProbeTest, FileWrittenByAnotherProgramIsHeld) {
   const QString path = Write("0101123000012.mp4", CameraMp4Header());
   QFile writer(path);
