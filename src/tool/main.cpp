@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "tool/media_module.h"
 #include "tool/tool_command.h"
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 // (on the offscreen platform); the others start with the core one, which
 // costs far less per call of a script.
 const std::set<std::string> kGuiCommands = {"skin-sheet", "control-sheet", "defog", "play"};
+// Commands of the media module (see media_module.h).
+const std::set<std::string> kMediaCommands = {"defog", "play"};
 
 bool IsHelp(const char* arg) {
   return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "help") == 0;
@@ -30,6 +33,8 @@ void PrintHelp(FILE* out) {
 
 int main(int argc, char* argv[]) {
   if (argc < 2 || IsHelp(argv[1])) {
+    QString error;
+    if (!LoadMediaModule(&error)) ToolUsageError(error);
     PrintHelp(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
@@ -38,7 +43,12 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   const std::string name = argv[1];
-  const auto it = ToolCommands().find(name);
+  auto it = ToolCommands().find(name);
+  if (it == ToolCommands().end() && kMediaCommands.count(name)) {
+    QString error;
+    if (!LoadMediaModule(&error)) return ToolUsageError(QString("%1: %2").arg(argv[1], error));
+    it = ToolCommands().find(name);
+  }
   if (it == ToolCommands().end())
     return ToolUsageError(QString("unknown command '%1' (see roavix-tool --help)").arg(argv[1]));
   const ToolCommand& command = it->second;
