@@ -1,11 +1,20 @@
 #pragma once
 // Where the files that ship with the program are found.
 #include <QString>
+#include <QStringList>
 
-// The path of a file that lies "beside the program": the executable's folder
-// first, then the installed data folder. Gives the first candidate that
-// exists, else the path in the executable's folder.
+// The places a file that lies "beside the program" is looked for, in order:
+// the executable's folder (a build), the data folder relative to it
+// (../share/roavix for an installed program, wherever it was installed), then
+// the data folder of the prefix configured at build time.
+QStringList ProgramFileCandidates(const QString& fileName);
+
+// The first candidate that exists, else the path in the executable's folder.
 QString BesideProgram(const QString& fileName);
+
+// "NAME is missing (looked in: A, B, C)", for a file BesideProgram did not
+// find.
+QString MissingProgramFileMessage(const QString& fileName);
 
 // The folder the running executable lies in.
 QString ProgramFolder();

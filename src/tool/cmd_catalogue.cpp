@@ -64,8 +64,11 @@ int RunCatalogue(const QStringList& args) {
   if (folder.isEmpty())
     return ToolUsageError(ToolUsage("catalogue"));
   if (!QFileInfo(folder).isDir()) return ToolUsageError(QString("%1: not a folder").arg(folder));
-  if (!StringBundleLoaded() && !LoadStringBundle(BesideProgram(StringBundleFileName())))
-    return ToolUsageError(QString("cannot load the string bundle %1").arg(StringBundleFileName()));
+  if (!StringBundleLoaded()) {
+    const QString bundle = BesideProgram(StringBundleFileName());
+    if (!QFileInfo::exists(bundle)) return ToolUsageError(MissingProgramFileMessage(StringBundleFileName()));
+    if (!LoadStringBundle(bundle)) return ToolUsageError(QString("cannot load the string bundle %1").arg(bundle));
+  }
 
   SetProbeDiagnostics(stderr);
   ScriptedDialogs silent;  // the refusals are reported in the output instead

@@ -6,6 +6,7 @@
 // animation.
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -328,7 +329,9 @@ int RunControlSheet(const QStringList& args) {
   const QString out = args[0];
   ResStorage storage;
   if (!storage.Load([](const QString&) {}))
-    return ToolUsageError("cannot load the skin from " + BesideProgram("ResStorage.res"));
+    return ToolUsageError(QFileInfo::exists(BesideProgram("ResStorage.res"))
+                              ? "cannot load the skin from " + BesideProgram("ResStorage.res")
+                              : MissingProgramFileMessage("ResStorage.res"));
   LoadStringBundle(BesideProgram(StringBundleFileName()));
 
   Builder b(storage);
