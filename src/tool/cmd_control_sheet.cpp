@@ -26,6 +26,7 @@
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
 #include "tool/tool_command.h"
+#include "tool/tool_language.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ QImage SideBySide(const std::vector<QImage>& images) {
   return out;
 }
 
-QImage ListPanel(Builder& b, const ResStorage& storage, Look look) {
+QImage ListPanel(Builder& b, const ResStorage& storage, Look look, std::uint16_t language) {
   const QRect panel = b.Rect(kListPanel);
   return RenderWindow(panel.size(), [&](QWidget* root) {
     b.Label(root, kListBackground, LBL_THREE_PART | SKIN_BACKBUFFER, b.Rect(kListBackground));
@@ -224,7 +225,6 @@ QImage ListPanel(Builder& b, const ResStorage& storage, Look look) {
     QFont font("Arial");
     font.setPixelSize(15);
     list->setFont(font);
-    const std::uint16_t language = kLangEnglish;
     auto heading = [&](int number, const char* fallback) {
       const QString text = LoadLocalString(number, language);
       return text.isEmpty() ? QString(fallback) : text;
@@ -323,7 +323,11 @@ class Sheet {
   std::vector<Row> rows;
 };
 
-int RunControlSheet(const QStringList& args) {
+int RunControlSheet(const QStringList& arguments) {
+  QStringList args = arguments;
+  QString error;
+  const std::optional<std::uint16_t> language = TakeLanguageOption(args, &error);
+  if (!language) return ToolUsageError(error);
   if (args.size() != 1 || !args[0].endsWith(".png", Qt::CaseInsensitive))
     return ToolUsageError(ToolUsage("control-sheet"));
   const QString out = args[0];
@@ -351,7 +355,7 @@ int RunControlSheet(const QStringList& args) {
             SideBySide({TitleBar(b, 330, Look::Normal), TitleBar(b, 330, Look::Hover), TitleBar(b, 330, Look::Pressed)}));
   sheet.Heading("Recording list: 30 rows, two selected, current row, scrolled");
   sheet.Add("list panel; right: its buttons hovered",
-            SideBySide({ListPanel(b, storage, Look::Normal), ListPanel(b, storage, Look::Hover)}));
+            SideBySide({ListPanel(b, storage, Look::Normal, *language), ListPanel(b, storage, Look::Hover, *language)}));
   sheet.Heading("Animated picture (repair dialog)");
   int frames = 0;
   const QImage strip = AnimationFrames(frames);
@@ -364,12 +368,13 @@ int RunControlSheet(const QStringList& args) {
     return 1;
   }
   QJsonObject result{{"path", out}, {"width", image.width()}, {"height", image.height()},
-                     {"controls", b.controls}, {"animationFrames", frames}};
+                     {"controls", b.controls}, {"animationFrames", frames},
+                     {"language", *language}};
   std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
   return 0;
 }
 
-const ToolCommandRegistration registration({"control-sheet", "OUT.png",
+const ToolCommandRegistration registration({"control-sheet", "OUT.png [--language 1033|1041|1042|1049]",
                                             "review sheet of the skinned controls in their states",
                                             RunControlSheet});
 

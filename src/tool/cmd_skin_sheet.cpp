@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/program_files.h"
+#include "skin/local_strings.h"
 #include "skin/res_storage.h"
 #include "tool/tool_command.h"
+#include "tool/tool_language.h"
 
 namespace {
 
@@ -127,7 +130,12 @@ int DrawWindows(const ResStorage& storage, QPainter& p, int top) {
     const QRect header(rows.left(), rows.top(), rows.width(), images.colHdrSpan.height());
     Tile(p, images.colHdrSpan, header);
     int x = header.left();
-    const char* headings[] = {"Type", "Time", "File name"};
+    // The list's texts in the skin's language, as the viewer shows them.
+    const auto text = [&](int number, const char* fallback) {
+      const QString loaded = LoadLocalString(number, storage.UiLanguage());
+      return loaded.isEmpty() ? QString(fallback) : loaded;
+    };
+    const QString headings[] = {text(161, "Type"), text(162, "Date/Time"), text(235, "File name")};
     const int widths[] = {100, 140, 170};
     for (int c = 0; c < 3; ++c) {
       if (c == 0) p.drawImage(x, header.top(), images.colHdrStart);
@@ -144,7 +152,8 @@ int DrawWindows(const ResStorage& storage, QPainter& p, int top) {
       if (r == 1) p.fillRect(row, QColor(115, 123, 165));
       if (r == 3) p.fillRect(row, QColor(153, 216, 234));
       p.setPen(r == 3 ? Qt::black : QColor(r == 1 ? 229 : 222, r == 1 ? 229 : 222, r == 1 ? 229 : 222));
-      p.drawText(QRect(row.left(), row.top(), 100, 22), Qt::AlignCenter, r == 4 ? "Locked" : "Normal");
+      p.drawText(QRect(row.left(), row.top(), 100, 22), Qt::AlignCenter,
+                 r == 4 ? text(166, "Read-only") : text(165, "Normal"));
       p.drawText(QRect(row.left() + 100, row.top(), 140, 22), Qt::AlignCenter,
                  QString("06-%1 08:%2").arg(14 + r).arg(10 + 7 * r));
       p.drawText(QRect(row.left() + 240, row.top(), 170, 22), Qt::AlignCenter,
@@ -316,13 +325,17 @@ int DrawItems(const ResStorage& storage, QPainter* p, int top, int* imageCount) 
   return y;
 }
 
-int RunSkinSheet(const QStringList& args) {
+int RunSkinSheet(const QStringList& arguments) {
+  QStringList args = arguments;
+  QString error;
+  if (!TakeLanguageOption(args, &error)) return ToolUsageError(error);
   if (args.size() != 1 || !args[0].endsWith(".png", Qt::CaseInsensitive))
     return ToolUsageError("usage: skin-sheet OUT.png");
   ResStorage storage;
   if (!storage.Load({}))
     return ToolUsageError("the resource archive beside the program cannot be read: " +
                           storage.LoadError());
+  LoadStringBundle(BesideProgram(StringBundleFileName()));
   int itemCount = 0;
   for (SkinKind kind : {SkinKind::Button, SkinKind::Slider, SkinKind::Static, SkinKind::List,
                         SkinKind::Dummy, SkinKind::Combobox})
@@ -353,7 +366,7 @@ int RunSkinSheet(const QStringList& args) {
   return 0;
 }
 
-const ToolCommandRegistration registration({"skin-sheet", "OUT.png",
+const ToolCommandRegistration registration({"skin-sheet", "OUT.png [--language 1033|1041|1042|1049]",
                                             "draw every skin item of the resource archive into one PNG",
                                             RunSkinSheet});
 

@@ -214,4 +214,28 @@ TEST(ToolCatalogueTest, RowsTellTheLockAndTheWholeDateTheNameGives) {
   EXPECT_EQ(avi["datetime"].toString(), "06-07 08:09");
 }
 
+// The review sheets draw their texts in the language asked for; a font with
+// Hangul and kana is installed for them.
+TEST(ToolSheetsTest, LanguageOption) {
+  QTemporaryDir dir;
+  for (const char* command : {"control-sheet", "skin-sheet"}) {
+    for (int language : {1033, 1041, 1042, 1049}) {
+      const QString out = dir.filePath(QString("%1-%2.png").arg(command).arg(language));
+      const ProcessRun run = Tool({command, out, "--language", QString::number(language)});
+      ASSERT_EQ(run.exitCode, 0) << command << " " << language << run.err.constData();
+      const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+      EXPECT_EQ(report[QByteArray(command) == "skin-sheet" ? "uiLanguage" : "language"].toInt(), language)
+          << command << run.out.constData();
+      EXPECT_TRUE(QFile::exists(out));
+    }
+    const ProcessRun bad = Tool({command, dir.filePath("x.png"), "--language", "1040"});
+    EXPECT_EQ(bad.exitCode, 2) << command;
+    EXPECT_TRUE(bad.err.contains("1033, 1041, 1042 or 1049")) << bad.err.constData();
+  }
+  for (const char* lang : {":lang=ko", ":lang=ja"}) {
+    const ProcessRun fonts = RunProgram("fc-list", {lang, "family"});
+    EXPECT_FALSE(fonts.out.trimmed().isEmpty()) << "no font for " << lang;
+  }
+}
+
 }  // namespace
