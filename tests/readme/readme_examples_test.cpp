@@ -53,12 +53,12 @@ class ReadmeExamples : public testing::Test {
     ASSERT_TRUE(root.mkpath("demo/card"));
     ASSERT_TRUE(root.mkpath("build"));
     ASSERT_TRUE(QFile::link(TestBinDir(), root.filePath("build/bin")));
-    // 12 s at 9 Mbit/s: above the probe's 10 MiB, long enough for a picture
-    // at 10 s, and for a repair that needs many key frames. Its media data is
-    // also written as the unfinished recording of the card.
+    // The demo's road in haze, 12 s at 9 Mbit/s: above the probe's 10 MiB,
+    // long enough for a picture at 10 s, and for a repair that needs many key
+    // frames. Its media data is also the card's unfinished recording.
     const ProcessRun writer = RunProgram(
         ROAVIX_CAMERA_WRITER,
-        {"--cache", ROAVIX_ENCODE_CACHE, "--seconds", "12", "--bitrate", "9000000",
+        {"--cache", ROAVIX_ENCODE_CACHE, "--scene", "road", "--seconds", "12", "--bitrate", "9000000",
          "--start", "2014-01-01T09:00:00", root.filePath("demo/card/0101090000012.mp4"),
          "--unfinished", root.filePath("demo/card/0101090200012.mp4")},
         300000);

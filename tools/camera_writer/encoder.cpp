@@ -9,16 +9,19 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "road_scene.h"
+
 namespace {
 
 QString CacheName(const EncodeOptions& o) {
   // Bump the version when the encode commands change.
-  return QString("encode-v2-%1s-b%2%5-r%3-h%4.mkv")
+  return QString("encode-v2-%1s-b%2%5-r%3-h%4%6.mkv")
       .arg(o.seconds, 0, 'f', 2)
       .arg(o.bPictures ? 2 : 0)
       .arg(o.videoBitrate)
       .arg(o.hueShift)
-      .arg(o.openGop ? "-open" : "");
+      .arg(o.openGop ? "-open" : "")
+      .arg(o.scene == Scene::kRoad ? "-road" : "");
 }
 
 // Splits an avcC record into its first SPS and PPS.
@@ -56,32 +59,48 @@ QString EncodeToCache(const EncodeOptions& o, const QString& cacheDir, QString* 
   const double groupSeconds = kGroupPictures * 1001.0 / 30000.0;
   const QString seconds = QString::number(o.seconds + (o.openGop ? groupSeconds : 0.0), 'f', 3);
   const QString rate = QString::number(o.videoBitrate);
-  // Moving test pattern plus per-frame noise, so that every picture costs
-  // real bits; a tone plus noise faded in, which the AAC encoder codes as
-  // steady channel-pair frames.
-  const QString video = QString("testsrc2=size=1920x1080:rate=30000/1001,hue=h=%1,noise=alls=20:allf=t")
-                            .arg(o.hueShift);
+  QStringList video;
+  QString videoChain;
+  const QString frames = path + ".frames.yuv";
+  if (o.scene == Scene::kRoad) {
+    // The drawn loop of pictures, read again and again; light noise as a
+    // camera's sensor gives, and the bits it costs keep the sizes up.
+    if (!WriteRoadFrames(frames, error)) return {};
+    video = {"-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1920x1080",
+             "-framerate", "30000/1001", "-i", frames};
+    const QString hue = o.hueShift != 0 ? QString("hue=h=%1,").arg(o.hueShift) : QString();
+    videoChain = "[0:v]" + hue + "noise=alls=10:allf=t[v];";
+  } else {
+    // Moving test pattern plus per-frame noise, so that every picture costs
+    // real bits.
+    video = {"-f", "lavfi", "-i",
+             QString("testsrc2=size=1920x1080:rate=30000/1001,hue=h=%1,noise=alls=20:allf=t").arg(o.hueShift)};
+    videoChain = "[0:v]null[v];";
+  }
+  // A tone plus noise faded in, which the AAC encoder codes as steady
+  // channel-pair frames.
   QString x264 = QString("cabac=1:ref=1:weightp=0:8x8dct=0:keyint=%1:min-keyint=%1:scenecut=0").arg(kGroupPictures);
   x264 += o.bPictures ? ":bframes=2:b-adapt=0:b-pyramid=0" : ":bframes=0";
   if (o.openGop) x264 += ":open-gop=1";
   const QString tmp = path + ".part.mkv";
-  QStringList args = {"-v", "error", "-nostdin", "-y",
-                      "-f", "lavfi", "-i", video,
-                      "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
-                      "-f", "lavfi", "-i", "anoisesrc=color=pink:amplitude=0.25:sample_rate=48000:seed=7",
-                      "-filter_complex",
-                      "[1:a][2:a]amix=inputs=2,afade=t=in:d=0.5,aformat=channel_layouts=stereo[a]",
-                      "-map", "0:v", "-map", "[a]", "-t", seconds,
-                      "-c:v", "libx264", "-preset", "ultrafast", "-profile:v", "main",
-                      "-b:v", rate, "-maxrate", rate, "-bufsize", rate, "-x264-params", x264,
-                      "-c:a", "aac", "-b:a", "128k", "-ar", "48000", "-ac", "2", "-cutoff", "16000",
-                      "-aac_pns", "0", "-flags:a", "+bitexact",
-                      "-f", "matroska", tmp};
+  QStringList args = QStringList{"-v", "error", "-nostdin", "-y"} + video;
+  args += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+           "-f", "lavfi", "-i", "anoisesrc=color=pink:amplitude=0.25:sample_rate=48000:seed=7",
+           "-filter_complex",
+           videoChain + "[1:a][2:a]amix=inputs=2,afade=t=in:d=0.5,aformat=channel_layouts=stereo[a]",
+           "-map", "[v]", "-map", "[a]", "-t", seconds,
+           "-c:v", "libx264", "-preset", "ultrafast", "-profile:v", "main",
+           "-b:v", rate, "-maxrate", rate, "-bufsize", rate, "-x264-params", x264,
+           "-c:a", "aac", "-b:a", "128k", "-ar", "48000", "-ac", "2", "-cutoff", "16000",
+           "-aac_pns", "0", "-flags:a", "+bitexact",
+           "-f", "matroska", tmp};
   QProcess ffmpeg;
   ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   ffmpeg.start("ffmpeg", args);
-  if (!ffmpeg.waitForStarted() || !ffmpeg.waitForFinished(-1) ||
-      ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+  const bool made = ffmpeg.waitForStarted() && ffmpeg.waitForFinished(-1) &&
+                    ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+  QFile::remove(frames);
+  if (!made) {
     *error = "ffmpeg could not make the encode (is ffmpeg with libx264 installed?)";
     QFile::remove(tmp);
     return {};

@@ -10,7 +10,12 @@
 // per 100 pictures, so groups must stay well below 25 pictures.
 inline constexpr int kGroupPictures = 15;
 
+// What the pictures show: a moving test pattern with noise, or a drawn road
+// in haze (road_scene.h) with a little sensor noise.
+enum class Scene { kPattern, kRoad };
+
 struct EncodeOptions {
+  Scene scene = Scene::kPattern;
   double seconds = 5;
   bool bPictures = false;
   bool openGop = false;  // key frames are I pictures whose leading B pictures refer back

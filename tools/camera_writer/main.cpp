@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
       "OUT ending in .avi: an AVI recording plus its GPS sidecar (OUT with its last three\n"
       "characters replaced by DAT).\n"
       "Encodes are kept in the cache folder and reused by later runs with the same\n"
-      "seconds, B-picture, bit-rate and hue options.\n\n"
+      "seconds, B-picture, bit-rate, scene and hue options.\n\n"
       "Media data (the MP4's 'mdat' payload, and the whole of an unfinished recording): samples\n"
       "back to back from offset 0, starting with a key frame; per second the GPS text sample\n"
       "and the pictures and audio frames in time order.\n"
@@ -104,6 +104,10 @@ int main(int argc, char* argv[]) {
                                    "with --b-pictures: start on an I picture whose two leading B pictures refer to "
                                    "a picture before the recording, as the camera does (players cannot show those two)");
   const QCommandLineOption bitrate("bitrate", "video bit rate in bit/s (default 24000000)", "BPS", "24000000");
+  const QCommandLineOption scene("scene",
+                                 "what the pictures show: 'pattern' (a moving test pattern with noise, the default) "
+                                 "or 'road' (a drawn country road in haze that thickens with the distance)",
+                                 "NAME", "pattern");
   const QCommandLineOption hue("hue", "hue shift of the picture in degrees (varies recordings)", "DEG", "0");
   const QCommandLineOption start("start", "UTC date and time of the first second (default 2014-01-01T12:30:00)",
                                  "yyyy-MM-ddTHH:mm:ss", "2014-01-01T12:30:00");
@@ -116,7 +120,7 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption unfinished("unfinished", "MP4 only: also write the media data without a header, as an unfinished recording, to FILE", "FILE");
   const QCommandLineOption vork("vork", "camera identification text of the VORK box (default PELVAR_0.00)", "TEXT", "PELVAR_0.00");
   const QCommandLineOption cache("cache", "folder for reusable encodes (default $TMPDIR/roavix-camera-writer)", "DIR");
-  cli.addOptions({seconds, noAudio, bPictures, openGop, bitrate, hue, start, offset, origin, voids, badSums, samples,
+  cli.addOptions({seconds, noAudio, bPictures, openGop, bitrate, scene, hue, start, offset, origin, voids, badSums, samples,
                   unfinished, vork, cache});
   cli.process(app);
 
@@ -138,6 +142,8 @@ int main(int argc, char* argv[]) {
   if (!ok || enc.videoBitrate < 100000) return Fail("--bitrate is too small");
   enc.hueShift = cli.value(hue).toInt(&ok);
   if (!ok) return Fail("--hue must be a number");
+  if (cli.value(scene) != "pattern" && cli.value(scene) != "road") return Fail("--scene must be pattern or road");
+  enc.scene = cli.value(scene) == "road" ? Scene::kRoad : Scene::kPattern;
 
   DriveOptions drive;
   drive.start = QDateTime::fromString(cli.value(start), Qt::ISODate);
