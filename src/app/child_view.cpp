@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/loading_msg_dlg.h"
+#include "app/video/full_screen.h"
 #include "app/view/view_ids.h"
 #include "engine/engine.h"
 #include "imagetools/defog_dlg.h"
@@ -215,6 +216,8 @@ void CChildView::BuildControls() {
 }
 
 void CChildView::Layout() {
+  // In full screen video window 0 covers the frame.
+  if (fullScreenChannel != kNoFullScreen) return;
   QWidget* frame = window();
   if (frame->windowState() & Qt::WindowMaximized) return;
   if (!keepAspect && skinRects.baseW == 0) return;
@@ -268,6 +271,8 @@ bool CChildView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) FollowFrame();
   return MessageWidget::eventFilter(watched, event);
 }
+
+bool CChildView::InFullScreen() const { return fullScreenChannel != kNoFullScreen; }
 
 void CChildView::SetPlayback(IViewPlayback* player) {
   playback = player ? player : &selectOnly;

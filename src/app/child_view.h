@@ -121,7 +121,7 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   int OpenRecording(int row) override { return playback->OpenRecording(row); }
   void DeleteSelected() override { listing.DeleteSelected(); }
   void ShowListButton() override { buttons[kBtnShowList].show(); }
-  bool InFullScreen() const override { return false; }
+  bool InFullScreen() const override;
   int CurrentRow() const override { return currentRow; }
 
   void BuildControls();

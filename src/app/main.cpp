@@ -4,7 +4,9 @@
 #include <QScreen>
 #include <clocale>
 
+#include "app/child_view.h"
 #include "app/main_frame.h"
+#include "app/playback/view_playback.h"
 #include "platform/dialogs.h"
 #include "platform/logging_dialogs.h"
 #include "platform/process_values.h"
@@ -55,10 +57,15 @@ int main(int argc, char* argv[]) {
     CMainFrame frame;
     instance.BecomeFirstCopy([&frame] { frame.RestoreAndRaise(); });
     if (frame.Create()) {
+      // Playback on the engine, for the view's life.
+      ViewPlayback playback(*frame.View());
+      frame.View()->SetPlayback(&playback);
       frame.show();
       frame.repaint();
       // Files named on the command line will be opened here.
       result = QApplication::exec();
+      playback.Shutdown();
+      frame.View()->SetPlayback(nullptr);
     }
   }
   UnloadStringBundle();

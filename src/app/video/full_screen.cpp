@@ -70,7 +70,12 @@ int FullScreenSwitch::SetFullScreen(bool on, int channel) {
   // Entering again while in full screen keeps the first rectangle: that is
   // where leaving goes.
   const bool entering = savedFrame.isNull();
-  if (entering) savedFrame = parts.frame->geometry();
+  if (entering) {
+    savedFrame = parts.frame->geometry();
+    // A monitor smaller than the frame's least size is still covered.
+    savedMinimumSize = parts.frame->minimumSize();
+    parts.frame->setMinimumSize(0, 0);
+  }
   parts.controlPanel->PlaceForFullScreen();
   parts.frame->setGeometry(area);
   parts.frame->raise();
@@ -106,6 +111,7 @@ void FullScreenSwitch::LeaveFullScreen() {
 void FullScreenSwitch::RestoreFrameAndPanels() {
   // Nothing to put back when full screen was never entered.
   if (savedFrame.isNull()) return;
+  parts.frame->setMinimumSize(savedMinimumSize);
   parts.frame->setGeometry(savedFrame);
   savedFrame = QRect();
   if (parts.layout) parts.layout();

@@ -5,6 +5,7 @@
 // they were. UI thread only.
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <functional>
 
@@ -60,6 +61,7 @@ class FullScreenSwitch {
 
   FullScreenParts parts;
   QRect savedFrame;
+  QSize savedMinimumSize;  // the frame's, lifted while it covers a monitor
   bool mapWasVisible = false;
   bool defogWasVisible = false;
   bool listWasVisible = false;

@@ -1,0 +1,147 @@
+#include "app/playback/view_playback.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+
+#include "app/child_view.h"
+#include "app/view/view_ids.h"
+#include "imagetools/defog_dlg.h"
+#include "recordings/map/map_dlg.h"
+#include "recordings/repair/repair_wait_dlg.h"
+
+namespace {
+
+const char* const kProgramName = "Roavix";
+const char* const kAwakeReason = "Playing a recording";
+
+void Write(CSliderCtrlEx& slider, int position) {
+  slider.SetPos(position);
+  slider.update();
+}
+
+void Write(CStaticEx& label, const QString& text) {
+  label.SetWindowText(text);
+  label.update();
+}
+
+}  // namespace
+
+ViewPlayback::ViewPlayback(CChildView& owner)
+    : view(owner),
+      keepAwake(kProgramName, kAwakeReason),
+      fullScreen(FullScreenParts{owner.window(), &owner.VideoWindow0(), &owner.VideoWindow1(), &owner.ControlPanel(),
+                                 &owner.MapPanel(), owner.DefogDialog(), &owner.ListPanel(), &player,
+                                 [&owner] { owner.Layout(); }, {}}),
+      controller(player, *this, *this, MapPage(), owner.Catalogue(), owner.ListPanel().Rows(), owner.Language()) {
+  view.VideoWindow0().SetFullScreenSwitch(&fullScreen);
+  view.VideoWindow1().SetFullScreenSwitch(&fullScreen);
+  PlaybackControlDialog& panel = view.ControlPanel();
+  panel.onCommand = [this](int command) { PanelCommand(command); };
+  panel.onLeaveFullScreen = [this] { fullScreen.LeaveFullScreen(); };
+  panel.onCloseProgram = [this] { view.OnClose(); };
+  view.installEventFilter(this);
+  controller.SetVolume(view.Slider(kSliderVolume).GetPos());
+}
+
+ViewPlayback::~ViewPlayback() {
+  view.removeEventFilter(this);
+  view.VideoWindow0().SetFullScreenSwitch(nullptr);
+  view.VideoWindow1().SetFullScreenSwitch(nullptr);
+  PlaybackControlDialog& panel = view.ControlPanel();
+  panel.onCommand = nullptr;
+  panel.onLeaveFullScreen = nullptr;
+  panel.onCloseProgram = nullptr;
+}
+
+IMapPage& ViewPlayback::MapPage() {
+  if (MapDlg* page = view.MapPanel().MapView()) return *page;
+  return absentMap;
+}
+
+void ViewPlayback::Shutdown() {
+  controller.StopPlayback();
+  // Open with the list emptied: close all the same.
+  if (player.IsOpen()) controller.CloseRecording(false);
+  keepAwake.SetOn(false);
+}
+
+bool ViewPlayback::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &view && event->type() == QEvent::KeyRelease) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) fullScreen.LeaveFullScreen();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ViewPlayback::PanelCommand(int command) {
+  switch (command) {
+    case ID_PANEL_PREVIOUS: controller.PlayPrevious(); break;
+    case ID_PANEL_PLAY: controller.Play(); break;
+    case ID_PANEL_PAUSE: controller.Pause(); break;
+    case ID_PANEL_STOP: controller.StopPlayback(); break;
+    case ID_PANEL_STEP: controller.StepFrame(); break;
+    case ID_PANEL_NEXT: controller.PlayNext(); break;
+    case ID_PANEL_SNAPSHOT_MENU: view.Snapshot().ShowSnapshotMenu(QCursor::pos()); break;
+    // Even when the defog dialog is already visible.
+    case ID_PANEL_DEFOG: view.Snapshot().OpenDefog(); break;
+    default: break;
+  }
+}
+
+void ViewPlayback::ShowPlay(bool playShown) {
+  PlaybackControlDialog& panel = view.ControlPanel();
+  view.Button(kBtnPlay).setVisible(playShown);
+  view.Button(kBtnPause).setVisible(!playShown);
+  panel.ButtonAt(PlaybackControlDialog::kPlay).setVisible(playShown);
+  panel.ButtonAt(PlaybackControlDialog::kPause).setVisible(!playShown);
+}
+
+void ViewPlayback::SetProgressRange(int maximum) {
+  view.Slider(kSliderProgress).SetRangeMax(maximum);
+  view.ControlPanel().ProgressSlider().SetRangeMax(maximum);
+}
+
+void ViewPlayback::SetProgressPosition(int position) {
+  Write(view.Slider(kSliderProgress), position);
+  Write(view.ControlPanel().ProgressSlider(), position);
+}
+
+void ViewPlayback::SetRateStep(int step) {
+  Write(view.Slider(kSliderRate), step);
+  Write(view.ControlPanel().RateSlider(), step);
+}
+
+void ViewPlayback::SetRateLabel(const QString& text) {
+  Write(view.Label(kLblRate), text);
+  Write(view.ControlPanel().RateLabel(), text);
+}
+
+void ViewPlayback::SetVolumePosition(int position) {
+  Write(view.Slider(kSliderVolume), position);
+  Write(view.ControlPanel().VolumeSlider(), position);
+}
+
+void ViewPlayback::SetSpeedText(const QString& text, int panelValue) {
+  Write(view.Label(kLblSpeed), text);
+  view.ControlPanel().SetSpeedValue(panelValue);
+}
+
+void ViewPlayback::RepaintVideo() {
+  for (MovieWndDlg* window : {&view.VideoWindow0(), &view.VideoWindow1()}) {
+    // Nothing open: the window is black again.
+    if (!player.IsOpen()) window->Surface()->ClearPicture();
+    window->update();
+  }
+}
+
+void ViewPlayback::FocusView() { view.setFocus(); }
+
+void ViewPlayback::StartTickTimer(int periodMs) { view.Timers().SetTimer(TIMER_PLAYBACK_TICK, periodMs); }
+void ViewPlayback::StopTickTimer() { view.Timers().KillTimer(TIMER_PLAYBACK_TICK); }
+bool ViewPlayback::TickTimerRunning() const { return view.Timers().IsRunning(TIMER_PLAYBACK_TICK); }
+
+bool ViewPlayback::RunRepairDialog(const QString& path, std::uint16_t language) {
+  RepairWaitDlg dialog(&view, path, language);
+  dialog.exec();
+  return dialog.Result() == kRepairDone;
+}

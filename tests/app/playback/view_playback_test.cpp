@@ -1,0 +1,160 @@
+// Playback in the real main view on the shipped skin with the real engine,
+// offscreen: a double-click plays, the tick moves both progress sliders and
+// both speed labels, the transport buttons and both rate sliders work, full
+// screen with the control panel, and the list goes on at the end.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "app/child_view.h"
+#include "app/main_frame.h"
+#include "app/playback/view_playback.h"
+#include "app/view/view_ids.h"
+#include "engine/engine.h"
+#include "engine/video_state.h"
+#include "platform/message_ids.h"
+#include "platform/scripted_dialogs.h"
+#include "recordings/fixture_paths.h"
+#include "skin/local_strings.h"
+#include "support/test_paths.h"
+
+namespace {
+
+class ViewPlaybackTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName()))); }
+
+  void SetUp() override {
+    ASSERT_TRUE(frame.Create());
+    view = frame.View();
+    playback = std::make_unique<ViewPlayback>(*view);
+    view->SetPlayback(playback.get());
+    frame.show();
+    QApplication::processEvents();
+    for (const char* name : {"0101123000012.mp4", "0101123100012.mp4"})
+      ASSERT_TRUE(QFile::copy(RecordingFixture(name), card.filePath(name)));
+  }
+  void TearDown() override {
+    playback->Shutdown();
+    view->SetPlayback(nullptr);
+    playback.reset();
+  }
+  // Runs the event loop (the view's timers) until pred holds.
+  static bool Until(const std::function<bool()>& pred, int timeoutMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  VideoState* State() { return dynamic_cast<EnginePlayer&>(playback->Player()).State(); }
+  PlaybackController& Controller() { return playback->Controller(); }
+  PlaybackControlDialog& Panel() { return view->ControlPanel(); }
+  static std::string Text(const CStaticEx& label) { return label.WindowText().toStdString(); }
+
+  ScriptedDialogs dialogs;
+  QTemporaryDir card;
+  CMainFrame frame;
+  CChildView* view = nullptr;
+  std::unique_ptr<ViewPlayback> playback;
+};
+
+TEST_F(ViewPlaybackTest, DoubleClickPlaysAndTheTickFollows) {
+  view->AddPaths({card.path()});
+  ASSERT_EQ(view->ListPanel().Rows().RowCount(), 2);
+  Controller().StopPlayback();
+  CSkinListCtrl& list = view->ListPanel().List();
+  const QRect row0 = list.visualRect(list.model()->index(0, 2));
+  // A double click as the user gives it: press, release, double click.
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row0.center());
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row0.center());
+  ASSERT_TRUE(Controller().IsOpen());
+  EXPECT_EQ(Controller().CurrentIndex(), 0);
+  EXPECT_FALSE(view->Button(kBtnPlay).isVisible());
+  EXPECT_TRUE(view->Button(kBtnPause).isVisible());
+  ASSERT_TRUE(Until([&] { return view->Slider(kSliderProgress).GetPos() > 30; }));
+  EXPECT_EQ(Panel().ProgressSlider().GetPos(), view->Slider(kSliderProgress).GetPos());
+  EXPECT_EQ(view->Slider(kSliderProgress).GetRangeMax(), 150);
+  EXPECT_NE(Text(view->Label(kLblSpeed)), "    ---");
+  EXPECT_EQ(Text(view->Label(kLblSpeed)), Text(Panel().SpeedLabel()));
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+
+  // Pause from the bar, play from the panel.
+  view->OnCommand(ID_PAUSE);
+  EXPECT_TRUE(view->Button(kBtnPlay).isVisible());
+  EXPECT_TRUE(EngineIsPaused(State()));
+  SendMessage(Panel().Handle(), WM_COMMAND, ID_PANEL_PLAY);
+  EXPECT_TRUE(Until([&] { return !EngineIsPaused(State()); }));  // the engine's thread resumes
+  EXPECT_FALSE(view->Button(kBtnPlay).isVisible());
+
+  // The panel's rate slider: the label follows the drag, the rate the release.
+  SendMessage(Panel().Handle(), WM_HSCROLL, (0 << 16) | 5, static_cast<LParam>(Panel().RateSlider().Handle()));
+  EXPECT_EQ(Text(view->Label(kLblRate)), "1/4x");
+  EXPECT_EQ(Text(Panel().RateLabel()), "1/4x");
+  EXPECT_EQ(view->Slider(kSliderRate).GetPos(), 0);
+  EXPECT_DOUBLE_EQ(State()->speed.load(), 1.0);
+  SendMessage(Panel().Handle(), WM_HSCROLL, (0 << 16) | 8, static_cast<LParam>(Panel().RateSlider().Handle()));
+  EXPECT_DOUBLE_EQ(State()->speed.load(), 0.25);
+  // The bar's volume slider moves the panel's and the engine's.
+  SendMessage(view->Handle(), WM_HSCROLL, (100 << 16) | 8, static_cast<LParam>(view->Slider(kSliderVolume).Handle()));
+  EXPECT_EQ(Panel().VolumeSlider().GetPos(), 100);
+  EXPECT_EQ(EngineVolume(), 100);
+
+  view->OnCommand(ID_STOP);
+  EXPECT_FALSE(Controller().IsOpen());
+  EXPECT_EQ(Text(view->Label(kLblSpeed)), "    ---");
+  EXPECT_TRUE(view->Button(kBtnPlay).isVisible());
+  EXPECT_EQ(view->Slider(kSliderProgress).GetPos(), 0);
+}
+
+TEST_F(ViewPlaybackTest, FullScreenWithTheControlPanel) {
+  view->MapPanel().hide();
+  view->ListPanel().show();
+  const QRect before = frame.geometry();
+  view->AddPaths({card.path()});
+  ASSERT_TRUE(Until([&] { return playback->Player().ShowsOnPrimary() && view->Slider(kSliderProgress).GetPos() > 0; }));
+  QTest::mouseDClick(&view->VideoWindow0(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(playback->FullScreen().Active());
+  const QRect screen = frame.screen()->geometry();
+  EXPECT_EQ(frame.geometry(), screen);
+  EXPECT_EQ(view->VideoWindow0().geometry().size(), screen.size());
+  EXPECT_FALSE(view->ListPanel().isVisible());
+  // The bottom strip shows the panel; the tick writes its twins.
+  QMouseEvent move(QEvent::MouseMove, QPointF(50, screen.height() - 10),
+                   view->VideoWindow0().mapToGlobal(QPointF(50, screen.height() - 10)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&view->VideoWindow0(), &move);
+  EXPECT_TRUE(Panel().isVisible());
+  const int at = Panel().ProgressSlider().GetPos();
+  ASSERT_TRUE(Until([&] { return Panel().ProgressSlider().GetPos() > at; }));
+
+  // Esc on the view leaves: the frame and the panels come back as they were.
+  QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(view, &esc);
+  EXPECT_FALSE(playback->FullScreen().Active());
+  EXPECT_FALSE(Panel().isVisible());
+  EXPECT_EQ(frame.geometry(), before);
+  EXPECT_TRUE(view->ListPanel().isVisible());
+  EXPECT_FALSE(view->MapPanel().isVisible());
+}
+
+TEST_F(ViewPlaybackTest, TheListGoesOnToTheNextRecordingAtTheEnd) {
+  view->AddPaths({card.path()});
+  ASSERT_EQ(Controller().CurrentIndex(), 0);
+  ASSERT_TRUE(Until([&] { return view->Slider(kSliderProgress).GetPos() > 0; }));
+  const int maximum = view->Slider(kSliderProgress).GetRangeMax();
+  SendMessage(view->Handle(), WM_HSCROLL, WParam(maximum * 97 / 100) << 16 | 8,
+              static_cast<LParam>(view->Slider(kSliderProgress).Handle()));
+  ASSERT_TRUE(Until([&] { return Controller().CurrentIndex() == 1; }));
+  EXPECT_TRUE(Controller().IsOpen());
+  EXPECT_EQ(Controller().CurrentKey(), "0101123100012.mp4");
+  EXPECT_TRUE(view->ListPanel().Rows().IsRowSelected(1));
+  EXPECT_FALSE(view->ListPanel().Rows().IsRowSelected(0));
+}
+
+}  // namespace
