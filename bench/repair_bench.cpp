@@ -1,5 +1,7 @@
 // Repair of an unfinished recording against a plain copy of the same bytes
 // (cat into a new file), alternating in the same run on the same filesystem.
+// The repair makes its file durable before it renames anything, so it is
+// also set against the copy followed by an fsync of the copy (sync FILE).
 // Usage: repair_bench RECORDING [RUNS]. The recording is copied before each
 // run and left as it was.
 #include <fcntl.h>
@@ -43,20 +45,27 @@ int main(int argc, char** argv) {
   const fs::path copy = folder / "copy.mp4";
   const double megabytes = static_cast<double>(fs::file_size(source)) / 1e6;
 
-  std::vector<double> ratios;
+  std::vector<double> ratios, durableRatios;
+  auto timed = [](const std::string& command) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = std::system(command.c_str()) == 0;
+    return ok ? Seconds(std::chrono::steady_clock::now() - t0) : -1.0;
+  };
   for (int run = 1; run <= runs; ++run) {
     if (!CopyFile(source, recording)) return 1;
     ::sync();
     const std::string cat = "cat '" + recording.string() + "' > '" + copy.string() + "'";
-    auto t0 = std::chrono::steady_clock::now();
-    if (std::system(cat.c_str()) != 0) return 1;
-    const double catSeconds = Seconds(std::chrono::steady_clock::now() - t0);
+    const double catSeconds = timed(cat);
     fs::remove(copy);
     ::sync();
+    const double durableSeconds = timed(cat + " && sync '" + copy.string() + "'");
+    fs::remove(copy);
+    ::sync();
+    if (catSeconds < 0 || durableSeconds < 0) return 1;
 
     RepairJob job;
     RepairControl control;
-    t0 = std::chrono::steady_clock::now();
+    const auto t0 = std::chrono::steady_clock::now();
     RepairRecording(recording, job, control);
     const double repairSeconds = Seconds(std::chrono::steady_clock::now() - t0);
     if (job.result != kRepairDone) {
@@ -64,14 +73,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     ratios.push_back(repairSeconds / catSeconds);
-    std::printf("run %d: cat %.0f MB/s (%.3f s), repair %.0f MB/s (%.3f s), repair/cat time %.2f\n", run,
-                megabytes / catSeconds, catSeconds, megabytes / repairSeconds, repairSeconds, ratios.back());
+    durableRatios.push_back(repairSeconds / durableSeconds);
+    std::printf("run %d: cat %.0f MB/s (%.3f s), cat + sync %.0f MB/s (%.3f s), repair %.0f MB/s (%.3f s), "
+                "repair/cat time %.2f, repair/(cat + sync) time %.2f\n",
+                run, megabytes / catSeconds, catSeconds, megabytes / durableSeconds, durableSeconds,
+                megabytes / repairSeconds, repairSeconds, ratios.back(), durableRatios.back());
     fs::remove(recording);
     fs::remove(RepairBackupPath(recording));
     ::sync();
   }
   fs::remove_all(folder);
   std::sort(ratios.begin(), ratios.end());
-  std::printf("median repair/cat time: %.2f over %d runs (%.0f MB)\n", ratios[ratios.size() / 2], runs, megabytes);
+  std::sort(durableRatios.begin(), durableRatios.end());
+  std::printf("median repair/cat time: %.2f, repair/(cat + sync) time: %.2f over %d runs (%.0f MB)\n",
+              ratios[ratios.size() / 2], durableRatios[durableRatios.size() / 2], runs, megabytes);
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Repair of an unfinished recording of about 500 MB against a plain
-# sequential copy of the same bytes (cat into a new file), in the same run
+# sequential copy of the same bytes (cat into a new file, and the same with
+# sync FILE after it, as the repair makes its file durable), in the same run
 # and on the same filesystem: the repair core alone (repair_bench) and
 # roavix-tool repair end to end. Usage: bench/repair_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
@@ -54,19 +55,27 @@ echo "== roavix-tool repair end to end (with the tool's start-up), against cat"
 now() { date +%s.%N; }
 mbps() { awk -v b="$size" -v s="$1" 'BEGIN { printf "%.0f", b / 1e6 / s }'; }
 ratios=()
+durableRatios=()
 for ((run = 1; run <= runs; ++run)); do
   cp "$work/source.mp4" "$work/0101123000012.mp4"
   sync
   t0=$(now); cat "$work/0101123000012.mp4" > "$work/copy.mp4"; t1=$(now)
   rm -f "$work/copy.mp4"; sync
+  t4=$(now); cat "$work/0101123000012.mp4" > "$work/copy.mp4" && sync "$work/copy.mp4"; t5=$(now)
+  rm -f "$work/copy.mp4"; sync
   t2=$(now); "$tool" repair "$work/0101123000012.mp4" > "$work/report.json" 2>/dev/null; t3=$(now)
   copy=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
   repair=$(awk -v a="$t2" -v b="$t3" 'BEGIN { print b - a }')
+  durable=$(awk -v a="$t4" -v b="$t5" 'BEGIN { print b - a }')
   ratio=$(awk -v c="$copy" -v r="$repair" 'BEGIN { printf "%.2f", r / c }')
+  durableRatio=$(awk -v c="$durable" -v r="$repair" 'BEGIN { printf "%.2f", r / c }')
   ratios+=("$ratio")
-  echo "run $run: cat $(mbps "$copy") MB/s (${copy}s), repair $(mbps "$repair") MB/s (${repair}s), repair/cat time $ratio"
+  durableRatios+=("$durableRatio")
+  echo "run $run: cat $(mbps "$copy") MB/s (${copy}s), cat + sync $(mbps "$durable") MB/s (${durable}s)," \
+    "repair $(mbps "$repair") MB/s (${repair}s), repair/cat time $ratio, repair/(cat + sync) time $durableRatio"
   rm -f "$work/0101123000012.mp4" "$work/original_0101123000012.mp4"; sync
 done
 echo "report of the last repair: $(cat "$work/report.json")"
-median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-echo "median repair/cat time: $median (aim: at most 1.3)"
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+echo "median repair/cat time: $(median "${ratios[@]}")," \
+  "repair/(cat + sync) time: $(median "${durableRatios[@]}") (aim: at most 1.3 against cat + sync)"
