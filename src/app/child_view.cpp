@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <cstdio>
 
@@ -14,6 +15,8 @@
 #include "platform/message_ids.h"
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
+
+Q_LOGGING_CATEGORY(lcView, "roavix.view")
 
 namespace {
 
@@ -291,6 +294,7 @@ void CChildView::AddPaths(const QStringList& paths) {
     OnDropItem(info.isDir() ? 1 : 0, reinterpret_cast<LParam>(absolute.utf16()));
   }
   OnDropEnd(0, 0);
+  qCDebug(lcView).noquote() << "list rows after adding" << paths.join(' ') << ":" << listPanel.Rows().RowCount();
 }
 
 void CChildView::ShowLoadingText(const QString& text) {

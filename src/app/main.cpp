@@ -1,10 +1,13 @@
-// Roavix: start-up. One copy per user; the string bundle must load; then the
-// main frame with the main view.
+// Roavix: start-up. One copy per user (a second start hands its paths to the
+// first); the string bundle must load; then the main frame with the main view.
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <clocale>
+#include <cstdio>
 
 #include "app/child_view.h"
+#include "app/command_line.h"
 #include "app/main_frame.h"
 #include "app/playback/view_playback.h"
 #include "platform/dialogs.h"
@@ -13,6 +16,7 @@
 #include "platform/program_files.h"
 #include "platform/qt_dialogs.h"
 #include "platform/single_instance.h"
+#include "roavix_version.h"
 #include "skin/local_strings.h"
 
 namespace {
@@ -29,6 +33,20 @@ void ReadScreenSize() {
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");
   QApplication app(argc, argv);
+  const CommandLine command = ParseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
+  switch (command.action) {
+    case CommandLine::Action::Help:
+      std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);
+      return 0;
+    case CommandLine::Action::Version:
+      std::printf("roavix %s\n", ROAVIX_VERSION);
+      return 0;
+    case CommandLine::Action::Error:
+      std::fprintf(stderr, "%s\n", command.error.toLocal8Bit().constData());
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
   QApplication::setOrganizationName("Roavix");
   QApplication::setApplicationName("Roavix");
   ReadScreenSize();
@@ -42,7 +60,7 @@ int main(int argc, char* argv[]) {
     SetAppDialogs(&qtDialogs);
 
   SingleInstance instance;
-  if (instance.AskFirstCopyToRaise()) return 0;
+  if (instance.AskFirstCopyToOpen(command.paths)) return 0;
 
   const QString bundlePath = BesideProgram(StringBundleFileName());
   if (!LoadStringBundle(bundlePath)) {
@@ -55,14 +73,18 @@ int main(int argc, char* argv[]) {
   int result = 0;
   {
     CMainFrame frame;
-    instance.BecomeFirstCopy([&frame] { frame.RestoreAndRaise(); });
+    instance.BecomeFirstCopy([&frame] { frame.RestoreAndRaise(); },
+                             [&frame](const QStringList& paths) {
+                               if (frame.View()) frame.View()->AddPaths(paths);
+                             });
     if (frame.Create()) {
       // Playback on the engine, for the view's life.
       ViewPlayback playback(*frame.View());
       frame.View()->SetPlayback(&playback);
       frame.show();
       frame.repaint();
-      // Files named on the command line will be opened here.
+      // What the command line named, once the view exists.
+      if (!command.paths.isEmpty()) frame.View()->AddPaths(command.paths);
       result = QApplication::exec();
       playback.Shutdown();
       frame.View()->SetPlayback(nullptr);

@@ -73,6 +73,13 @@ TEST_F(ChildViewTest, CreationBuildsEverythingAndDocksThePanels) {
   EXPECT_EQ(view->Slider(kSliderVolume).GetPos(), 50);
   EXPECT_EQ(view->Slider(kSliderRate).GetPos(), 3);
 
+  // The picture window is the largest 16:9 rectangle of the video area.
+  const QRect picture = view->VideoWindow0().geometry();
+  const QRect area = view->VideoWindow1().geometry();
+  EXPECT_TRUE(area.contains(picture)) << area.width() << "x" << area.height();
+  EXPECT_NEAR(picture.width() * 9.0 / 16.0, picture.height(), 1.0) << picture.width() << "x" << picture.height();
+  EXPECT_TRUE(picture.width() == area.width() || picture.height() == area.height());
+
   // Both panels hang under the frame: the list at its left end, the map at
   // its right end.
   const QRect f = frame.frameGeometry();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/single_instance.h"
+#include "recordings/fixture_paths.h"
+#include "roavix_version.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -22,13 +24,25 @@ class ProgramStart : public testing::Test {
     env.insert("ROAVIX_DIALOGS", "log");
     env.insert("XDG_RUNTIME_DIR", runtime.path());  // apart from any real copy
     env.insert("QT_LOGGING_RULES", "roavix.frame.debug=true");
+    // The map panel's browser refuses to start as root with its sandbox.
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
 
-  void Start(QProcess& process, const QString& program) {
+  void Start(QProcess& process, const QString& program, const QStringList& arguments = {}) {
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, {});
+    process.start(program, arguments);
     ASSERT_TRUE(process.waitForStarted(10000));
+  }
+  // Reads the process's error stream until it holds `text`.
+  static QByteArray WaitForLog(QProcess& process, QByteArray& log, const QByteArray& text) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!log.contains(text) && waited.elapsed() < 30000) {
+      process.waitForReadyRead(100);
+      log += process.readAllStandardError();
+    }
+    return log;
   }
 
   QTemporaryDir runtime;
@@ -59,6 +73,54 @@ TEST_F(ProgramStart, ASecondCopyRaisesTheFirstAndEnds) {
     firstLog += first.readAllStandardError();
   }
   EXPECT_TRUE(firstLog.contains("restore and raise requested")) << firstLog.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+  first.terminate();
+  first.waitForFinished(10000);
+}
+
+TEST_F(ProgramStart, HelpAndVersionAnswerWithoutAWindow) {
+  struct Case {
+    QStringList arguments;
+    int exitCode;
+    QByteArray out;
+  } cases[] = {
+      {{"--version"}, 0, "roavix " ROAVIX_VERSION "\n"},
+      {{"--help"}, 0, "Usage: roavix [FOLDER|FILE...]"},
+      {{"--frobnicate"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    QProcess process;
+    Start(process, TestBinFile("roavix"), c.arguments);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.out)) << c.arguments.join(' ').toStdString();
+  }
+}
+
+TEST_F(ProgramStart, TheFolderOnTheCommandLineIsListedAndASecondStartAddsItsFile) {
+  env.insert("QT_LOGGING_RULES", "roavix.frame.debug=true\nroavix.view.debug=true");
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  // Three of the fixtures in a folder of their own; the fourth comes later.
+  QTemporaryDir card;
+  for (const char* name : {"0101123000012.mp4", "0101123100012.mp4", "0101123200012.mp4"})
+    ASSERT_TRUE(QFile::link(RecordingFixture(name), QDir(card.path()).filePath(name)));
+  QProcess first;
+  Start(first, TestBinFile("roavix"), {card.path()});
+  QByteArray log;
+  WaitForLog(first, log, "list rows after adding");
+  EXPECT_TRUE(log.contains(QString("list rows after adding %1 : 3").arg(card.path()).toUtf8())) << log.toStdString();
+
+  // A second start, from another folder with a relative path: the first
+  // copy adds the file and comes to the front; the second ends with 0.
+  QProcess second;
+  second.setWorkingDirectory(RecordingFixture(""));
+  Start(second, TestBinFile("roavix"), {"20140101_123300.avi"});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitCode(), 0);
+  WaitForLog(first, log, "restore and raise requested");
+  EXPECT_TRUE(log.contains(QString("list rows after adding %1 : 4").arg(RecordingFixture("20140101_123300.avi"))
+                               .toUtf8()))
+      << log.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
   first.terminate();
   first.waitForFinished(10000);

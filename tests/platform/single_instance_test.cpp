@@ -43,6 +43,23 @@ TEST_F(SingleInstanceTest, ASecondCopyMakesTheFirstRaiseItsWindow) {
   EXPECT_EQ(raised, 1);
 }
 
+TEST_F(SingleInstanceTest, ASecondCopyHandsOverItsPathsInOrder) {
+  SingleInstance first("roavixtestpaths");
+  int raised = 0;
+  QStringList received;
+  ASSERT_TRUE(first.BecomeFirstCopy([&] { ++raised; }, [&](const QStringList& paths) { received = paths; }));
+  // Names with spaces, a line break and non-ASCII letters arrive unchanged.
+  const QStringList paths = {"/media/card/DCIM", "/tmp/a b/0101123000012.mp4", "/tmp/line\nbreak.avi",
+                             QString::fromUtf8("/home/\xe5\xa4\xaa\xe9\x83\x8e/x.mp4")};
+  std::atomic<int> answer{-1};
+  std::thread second([&] { answer = SingleInstance("roavixtestpaths").AskFirstCopyToOpen(paths, 3000) ? 1 : 0; });
+  while (answer.load() < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  second.join();
+  EXPECT_EQ(answer.load(), 1);
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(received, paths);
+}
+
 TEST_F(SingleInstanceTest, ASocketLeftByADeadCopyIsTakenOver) {
   SingleInstance next("roavixteststale");
   // What a killed copy leaves: the socket's file with nobody listening.
