@@ -26,7 +26,8 @@ QString ToolUsage(const char* name) {
 
 QString UnreadableReason(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a named pipe given by mistake must not stall the check.
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     switch (errno) {
       case ENOENT: return "no such file";
@@ -35,7 +36,9 @@ QString UnreadableReason(const QString& path) {
     }
   }
   struct stat info {};
-  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  const bool known = ::fstat(fd, &info) == 0;
   ::close(fd);
-  return folder ? QString("a folder, not a file") : QString();
+  if (known && S_ISDIR(info.st_mode)) return "a folder, not a file";
+  if (known && !S_ISREG(info.st_mode)) return "not a regular file";
+  return {};
 }

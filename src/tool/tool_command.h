@@ -29,5 +29,6 @@ int ToolUsageError(const QString& message);
 QString ToolUsage(const char* name);
 
 // Why a file given on the command line cannot be read ("no such file",
-// "permission denied", "a folder", ...); empty when it can be opened.
+// "permission denied", "a folder, not a file", "not a regular file", ...);
+// empty for a regular file that can be opened.
 QString UnreadableReason(const QString& path);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "recordings/synthetic_files.h"
@@ -50,6 +51,8 @@ TEST(ToolConventionsTest, FilesThatCannotBeReadAreErrors) {
   ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
   ASSERT_TRUE(QDir(dir.path()).mkdir("0101123200012.mp4"));
   const QString missing = dir.filePath("0101123300012.mp4");
+  const QString pipe = dir.filePath("0101123400012.mp4");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
   struct Case { const char* what; QStringList args; const char* message; };
   const Case cases[] = {
@@ -59,6 +62,7 @@ TEST(ToolConventionsTest, FilesThatCannotBeReadAreErrors) {
       {"track of a missing file", {"track", missing}, "no such file"},
       {"track of a missing AVI", {"track", dir.filePath("20140101_123300.avi")}, "no such file"},
       {"track of a locked file", {"track", locked}, "permission denied"},
+      {"probe of a named pipe", {"probe", pipe}, "not a regular file"},
   };
   for (const Case& c : cases) {
     if (QByteArray(c.message) == "permission denied" && ::geteuid() == 0) continue;  // root reads it anyway
