@@ -189,6 +189,26 @@ TEST_F(ChildViewTest, TheCloseButtonHidesTheListAndTheShowListButtonBringsItBack
   EXPECT_TRUE(view->MapPanel().isVisible());
 }
 
+TEST_F(ChildViewTest, ADraggedPanelSnapsToTheFramesBottomOrUndocks) {
+  PlaylistDlg& panel = view->ListPanel();
+  const QRect f = frame.frameGeometry();
+  const int bottom = f.y() + f.height();
+  panel.BeginDrag();
+  panel.move(f.x() + 300, bottom + 7);
+  Drain();
+  EXPECT_EQ(panel.y(), bottom) << "7 below: onto the edge";
+  EXPECT_TRUE(panel.Docked());
+  panel.move(f.x() + 300, bottom + 11);
+  Drain();
+  EXPECT_EQ(panel.y(), bottom + 11) << "11 below: stays";
+  EXPECT_FALSE(panel.Docked());
+  panel.EndDrag();
+  // Undocked, the panel stays put when the frame moves away.
+  frame.move(frame.pos() + QPoint(0, -40));
+  Drain();
+  EXPECT_EQ(panel.y(), bottom + 11);
+}
+
 TEST_F(ChildViewTest, AMaximisedFrameIsNotLaidOut) {
   const QRect before = view->VideoWindow0().geometry();
   frame.setWindowState(Qt::WindowMaximized);
