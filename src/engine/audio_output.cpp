@@ -227,6 +227,7 @@ void RestartAudio(VideoState* vs) {
 // Whether the sound of the new start may begin: its first picture is on
 // screen (or no picture will come).
 bool AudioMayStart(VideoState* vs) {
+  if (!vs->decodersOpen.load()) return false;  // the video decoder opens after the sound
   return !vs->HasVideo() || vs->shownGeneration.load() >= vs->audioGeneration || vs->videoDrained.load();
 }
 
@@ -240,8 +241,11 @@ bool AlignFirstBlock(VideoState* vs, int size) {
   const int rate = vs->audioFrame->sample_rate > 0 ? vs->audioFrame->sample_rate : vs->audioCodec->sample_rate;
   const double end = vs->audioClock.load();
   const double start = rate > 0 ? end - static_cast<double>(vs->audioFrame->nb_samples) / rate : end;
-  // What the device takes in now is heard two device buffers later.
-  const double due = MasterClockNow(vs) + 2.0 * vs->audioHwBufferSize / bytesPerSecond;
+  // The clocks take a sample at byte p of the device buffer being filled as
+  // heard one device buffer and p bytes after the callback began.
+  const double sinceCallback = WallClock() - vs->audioCallbackTime.load() / 1e6;
+  const double due = MasterClockNow(vs) - sinceCallback +
+                     static_cast<double>(vs->audioHwBufferSize + vs->audioCallbackFilled) / bytesPerSecond;
   if (end <= due) return false;
   const auto bytesFor = [&](double seconds) {
     return static_cast<int>(std::min(seconds, kAvNoSyncThreshold) * bytesPerSecond) / frameBytes * frameBytes;
@@ -309,8 +313,14 @@ void FillAudio(void* opaque, std::uint8_t* stream, int length) {
   const AudioParams& target = vs->targetParams;
   const int frameBytes = target.channels * av_get_bytes_per_sample(target.format);
   if (length < 1 || frameBytes <= 0) return;
+  // The callback's time and, for measurements, which byte of everything
+  // handed to the device it starts at (the sequence is odd meanwhile).
+  vs->audioCallbackSequence.fetch_add(1);
   vs->audioCallbackTime = CurrentEngineClock().NowUs();
+  vs->audioCallbackStartByte = vs->audioBytesDelivered.fetch_add(length);
+  vs->audioCallbackSequence.fetch_add(1);
   if (vs->speed.load() != 1.0) return;
+  const int total = length;  // the device buffer's size; length counts down
   while (length > 0) {
     if (vs->audioLeadSilenceBytes > 0) {
       // The first sound of a start is due later than now.
@@ -321,6 +331,7 @@ void FillAudio(void* opaque, std::uint8_t* stream, int length) {
       continue;
     }
     if (vs->audioDataIndex >= vs->audioDataSize) {
+      vs->audioCallbackFilled = total - length;
       const int size = DecodeAudioBlock(vs);
       if (size < 0) {
         vs->audioData = vs->silenceBuffer;

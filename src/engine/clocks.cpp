@@ -91,10 +91,15 @@ void RefreshPicture(VideoState* vs) {
       EngineSleepMs(std::clamp(static_cast<int>(std::ceil(untilDue)), 1, kNotDueSleepMs));
       return;
     }
-    const double due = noWait ? now : frameTimer + delay;
-    // Fallen behind by several pictures' time: jump by whole delays instead
-    // of hurrying through the missed ones.
-    if (delay > 0) {
+    const bool firstOfStart = vs->frameLastPts.load() == kNoPts;
+    const double due = noWait || firstOfStart ? now : frameTimer + delay;
+    if (firstOfStart) {
+      // The first picture after the open or a seek sets the pace of the
+      // ones after it, whenever it was ready.
+      vs->frameTimer = now;
+    } else if (delay > 0) {
+      // Fallen behind by several pictures' time: jump by whole delays
+      // instead of hurrying through the missed ones.
       frameTimer += delay * std::max(1.0, std::floor((now - frameTimer) / delay));
       vs->frameTimer = frameTimer;
     }

@@ -290,6 +290,7 @@ void ReadLoop(VideoState* vs) {
     const int audio = av_find_best_stream(ic, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
     if (audio >= 0) OpenStreamDecoder(vs, audio);
     if (video >= 0) OpenStreamDecoder(vs, video);
+    vs->decodersOpen = 1;
     vs->refreshThread = std::thread(RefreshLoop, vs);
     if (!vs->HasVideo() && !vs->HasAudio()) {
       std::fprintf(stderr, "%s: could not open codecs\n", vs->fileName.c_str());

@@ -34,6 +34,13 @@ struct DecoderDrain {
 };
 thread_local DecoderDrain drain;
 
+// The decoder has given out its last picture. When the display has shown
+// it already, the recording ends now.
+void MarkDrained(VideoState* vs) {
+  if (vs->videoDrained.exchange(1)) return;
+  if (vs->readAtEnd.load() && RecordingComplete(vs)) DeclareEnd(vs, WallClock());
+}
+
 // True for a packet whose picture is sure to come before the seek's target:
 // pictures nothing refers to need not be decoded at all then. Without a
 // presentation time the decoding time stands in, with room for reordering.
@@ -61,7 +68,7 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
     const int received = avcodec_receive_frame(decoder, frame);
     got = received == 0;
     drain.framesPending = got;
-    if (received == AVERROR_EOF) vs->videoDrained = 1;
+    if (received == AVERROR_EOF) MarkDrained(vs);
   }
   if (!got) {
     if (vs->videoQueue.Get(packet) < 0) return -1;
@@ -102,7 +109,7 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
     if (!got) {
       const int received = avcodec_receive_frame(decoder, frame);
       got = received == 0;
-      if (received == AVERROR_EOF) vs->videoDrained = 1;
+      if (received == AVERROR_EOF) MarkDrained(vs);
     }
     if (drain.draining) drain.framesPending = got;
   }

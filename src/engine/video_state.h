@@ -100,6 +100,7 @@ struct VideoState {
 
   // set by the read thread before the decoders' threads start
   std::atomic<int> videoStreamIndex{-1}, audioStreamIndex{-1};
+  std::atomic<int> decodersOpen{0};  // both stream decoders have been opened (or left out)
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
   AVCodecContext* videoCodec = nullptr;  // decoding thread only once started
@@ -145,6 +146,9 @@ struct VideoState {
   std::atomic<double> audioCurrentPtsDrift{0};  // read by the clocks
   std::atomic<std::int64_t> audioCallbackTime{0};
   std::atomic<long long> audioBytesMixed{0};  // bytes of sound (not silence) handed to the device
+  std::atomic<long long> audioBytesDelivered{0};  // bytes handed to the device, silence included
+  std::atomic<unsigned> audioCallbackSequence{0};  // odd while audioCallbackTime and the start byte change
+  std::atomic<long long> audioCallbackStartByte{0};  // audioBytesDelivered when the last callback began
   // After each start the sound waits for the first picture, then begins at
   // the sample that is due with it: samples before are dropped (skipBytes of
   // the first block), a gap before the first sample is played as silence.
@@ -152,6 +156,7 @@ struct VideoState {
   bool audioAligning = false;
   int audioSkipBytes = 0;
   int audioLeadSilenceBytes = 0;
+  int audioCallbackFilled = 0;  // bytes of the device buffer filled before the block being decoded
 
   // clocks; video fields by the event thread, audio ones by the audio thread
   int syncMode = kSyncVideoMaster;

@@ -1,12 +1,15 @@
 // Sound through SDL's disk driver, which writes what the device plays to a
-// file: volume, silence while paused and away from normal speed; and the
-// device's channel layout for 1 to 8 decoder channels.
+// file: volume, silence while paused and away from normal speed, sound in
+// step with the picture after the open and after a seek; and the device's
+// channel layout for 1 to 8 decoder channels.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "engine/video_state.h"
@@ -95,6 +98,114 @@ TEST_F(AudioTest, SilentWhilePausedAndAtOtherSpeeds) {
     EXPECT_GT(Peak(samples, 0, setUpAt), 0) << c.name;  // sound before
     // Silence once the blocks already handed to the device have played.
     EXPECT_EQ(Peak(samples, setUpAt + kSamplesPerSecond / 5, samples.size()), 0) << c.name;
+  }
+}
+
+// A picture as it was shown, with where the device was in the sound then.
+struct ShownWithSound {
+  double pts;
+  double shownTime;  // engine clock, seconds
+  std::uint64_t seeks;
+  std::int64_t callbackUs;  // the device's last callback began then...
+  long long callbackByte;   // ...at this byte of everything it was given
+};
+
+// Sound bytes (16-bit, all channels) at which a burst starts: the first loud
+// sample after at least 100 ms of quiet.
+std::vector<long long> BurstStarts(const std::vector<std::int16_t>& samples, int channels, int rate) {
+  std::vector<long long> starts;
+  long long quietSince = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const long long frame = static_cast<long long>(i) / channels;
+    if (std::abs(int{samples[i]}) > 8000) {
+      if (frame - quietSince > rate / 10) starts.push_back(frame * channels * 2);
+      quietSince = frame;
+    }
+  }
+  return starts;
+}
+
+TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
+  // The recording is silent but for a short burst every half second (on
+  // every 15th picture). For each picture shown from half a second after the
+  // open or the seek on, the byte the device plays at that moment (by the
+  // engine's own reckoning of the device's delay: one device buffer) is
+  // looked up in what the disk driver wrote: the time of the sound there,
+  // counted from the burst before it, must be the picture's time.
+  const QString file = dir.filePath("bursts.raw");
+  setenv("SDL_DISKAUDIOFILE", QFile::encodeName(file).constData(), 1);
+  EngineSetVolume(128);
+  std::atomic<VideoState*> playing{nullptr};
+  std::mutex lock;
+  std::vector<ShownWithSound> shown;  // guarded by lock
+  EngineSetShowObserver([&](const ShownPictureInfo& info) {
+    VideoState* vs = playing.load();
+    if (!vs) return;
+    ShownWithSound s{info.pts, info.shownTime, info.seeks, 0, 0};
+    for (;;) {
+      const unsigned before = vs->audioCallbackSequence.load();
+      s.callbackUs = vs->audioCallbackTime.load();
+      s.callbackByte = vs->audioCallbackStartByte.load();
+      if (before % 2 == 0 && vs->audioCallbackSequence.load() == before) break;
+    }
+    std::lock_guard guard(lock);
+    shown.push_back(s);
+  });
+  VideoState* vs = OpenFixture("bursts.mp4");
+  ASSERT_NE(vs, nullptr);
+  playing = vs;
+  auto played = [&](std::uint64_t seeks, double seconds) {
+    std::lock_guard guard(lock);
+    double first = -1;
+    for (const ShownWithSound& s : shown) {
+      if (s.seeks != seeks) continue;
+      if (first < 0) first = s.shownTime;
+      if (s.shownTime - first >= seconds) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return played(0, 1.6); }, 10000));
+  EngineSeekFraction(vs, 0.5);
+  ASSERT_TRUE(WaitUntil([&] { return played(1, 1.6); }, 10000));
+  const int channels = vs->targetParams.channels;
+  const int rate = vs->targetParams.rate;
+  const double bytesPerSecond = 2.0 * channels * rate;
+  const double deviceDelay = vs->audioHwBufferSize / bytesPerSecond;
+  playing = nullptr;
+  EngineSetShowObserver(nullptr);
+  EngineClose(vs);
+
+  QFile raw(file);
+  ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+  const QByteArray bytes = raw.readAll();
+  ASSERT_GT(bytes.size(), 2 * rate);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+  const std::vector<long long> bursts = BurstStarts(samples, channels, rate);
+  ASSERT_GE(bursts.size(), 4u);
+
+  for (std::uint64_t seeks : {0u, 1u}) {
+    SCOPED_TRACE(seeks ? "after the seek" : "after the open");
+    // Each picture's moment on screen jitters on a busy machine; the
+    // sound runs on evenly: the middle of the differences counts.
+    double first = -1;
+    std::vector<double> differences;
+    for (const ShownWithSound& s : shown) {
+      if (s.seeks != seeks) continue;
+      if (first < 0) first = s.shownTime;
+      const double since = s.shownTime - first;
+      if (since < 0.5 || since > 1.5) continue;
+      const double heard = s.callbackByte + (s.shownTime - s.callbackUs / 1e6 - deviceDelay) * bytesPerSecond;
+      auto after = std::upper_bound(bursts.begin(), bursts.end(), static_cast<long long>(heard));
+      if (after == bursts.begin()) continue;  // the first burst may be cut by the start
+      const double fromBurst = (heard - *(after - 1)) / bytesPerSecond;
+      // The burst before is at a whole half second of the recording.
+      const double burstTime = std::round((s.pts - fromBurst) / 0.5) * 0.5;
+      differences.push_back(burstTime + fromBurst - s.pts);
+    }
+    ASSERT_GE(differences.size(), 20u);
+    std::sort(differences.begin(), differences.end());
+    EXPECT_NEAR(differences[differences.size() / 2], 0.0, 0.040);
   }
 }
 

@@ -91,3 +91,15 @@ class DrivenClock : public EngineClock {
   double Seconds() const { return now.load() / 1e6; }
   std::atomic<std::int64_t> now{1000000000};
 };
+
+// Time moves only when the test says so; the engine's sleeps just let other
+// threads run. The engine then sees the same moment for everything done
+// between two steps of the test.
+class ManualClock : public EngineClock {
+ public:
+  std::int64_t NowUs() override { return now.load(); }
+  void SleepMs(int) override { std::this_thread::sleep_for(std::chrono::microseconds(50)); }
+  void Advance(double seconds) { now += static_cast<std::int64_t>(seconds * 1e6); }
+  double Seconds() const { return now.load() / 1e6; }
+  std::atomic<std::int64_t> now{1000000000};
+};

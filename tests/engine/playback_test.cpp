@@ -1,6 +1,9 @@
 // The engine through its façade on real recordings, with SDL's dummy audio.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "engine/engine_wide.h"
 #include "engine/video_state.h"
 #include "engine_test_support.h"
@@ -112,6 +115,44 @@ TEST_F(PlaybackTest, OtherSpeedsAreSilentAndEndAtNinetyNinePercent) {
   ASSERT_TRUE(WaitForEnd(10000));
   EXPECT_EQ(vs->audioBytesMixed.load(), mixed);  // no sound after the change
   EXPECT_GE(vs->videoClock.load(), 0.99 * 3.0);
+}
+
+TEST_F(PlaybackTest, EndAtFourTimesIsReportedWithTheLastPicture) {
+  // A 10 s recording at 4x on a clock the test moves on in steps of a
+  // quarter millisecond while a picture waits for its time and once the
+  // decoder has given out everything: the end must be known within one
+  // picture interval (at 4x) of the last picture's showing.
+  ManualClock clock;
+  SetEngineClock(&clock);
+  std::mutex lock;
+  std::vector<ShownPictureInfo> shown;  // guarded by lock
+  EngineSetShowObserver([&](const ShownPictureInfo& info) {
+    std::lock_guard guard(lock);
+    shown.push_back(info);
+  });
+  vs = OpenFixture("ten.mp4");
+  ASSERT_NE(vs, nullptr);
+  EngineSetSpeed(vs, 4, true);
+  bool ended = false;
+  for (long step = 0; step < 40000000 && !ended; ++step) {
+    bool waiting;
+    {
+      std::lock_guard guard(vs->pictureLock);
+      waiting = vs->pictureCount > 0 || vs->videoDrained.load();
+    }
+    if (waiting) clock.Advance(0.00025);
+    std::this_thread::yield();
+    ended = EnginePositionUs(vs) == -1;
+  }
+  EngineSetShowObserver(nullptr);
+  ASSERT_TRUE(ended);
+  const double endAt = vs->endedAt.load();
+  EngineClose(vs);
+  vs = nullptr;
+  SetEngineClock(nullptr);
+  ASSERT_EQ(shown.size(), 300u);
+  EXPECT_LE(endAt - shown.back().shownTime, 1.0 / 30 / 4);
+  EXPECT_GE(endAt, shown.back().shownTime);
 }
 
 TEST_F(PlaybackTest, SecondSeekWhileOneIsPendingIsDropped) {
