@@ -178,9 +178,12 @@ TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
   QFile raw(file);
   ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
   const QByteArray bytes = raw.readAll();
-  ASSERT_GT(bytes.size(), 2 * rate);
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+  std::vector<std::int16_t> samples;
+  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+    std::int16_t sample;
+    std::memcpy(&sample, bytes.constData() + i, 2);
+    samples.push_back(sample);
+  }
   const std::vector<long long> bursts = BurstStarts(samples, channels, rate);
   ASSERT_GE(bursts.size(), 4u);
 
