@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "imagetools/defog_image.h"
 #include "imagetools/image_save_dialog.h"
@@ -143,8 +145,28 @@ void DefogDlg::SetTopMost(bool on) {
   if (QWindow* window = windowHandle()) window->setFlags(flags);
 }
 
+void DefogDlg::PlaceFirstTime() {
+  // Over the middle of the main window the first time; where the user left
+  // it after that.
+  if (placed) return;
+  placed = true;
+  const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  const QScreen* on = owner ? owner->screen() : screen();
+  const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : on ? on->availableGeometry() : QRect();
+  if (over.isEmpty()) return;
+  QRect placedRect(QPoint(0, 0), size());
+  placedRect.moveCenter(over.center());
+  if (on) {
+    const QRect room = on->availableGeometry();
+    placedRect.moveLeft(std::clamp(placedRect.left(), room.left(), std::max(room.left(), room.right() - width() + 1)));
+    placedRect.moveTop(std::clamp(placedRect.top(), room.top(), std::max(room.top(), room.bottom() - height() + 1)));
+  }
+  move(placedRect.topLeft());
+}
+
 void DefogDlg::ShowOnTop() {
   update();
+  PlaceFirstTime();
   SetTopMost(true);
   show();
   raise();

@@ -90,6 +90,7 @@ class DefogDlg : public MessageWidget {
   void Save();
   void Print();
   void SetTopMost(bool on);
+  void PlaceFirstTime();
   void DrawPicture(QPainter& painter);
   bool Inside(const QPoint& dialogPoint) const;
 
@@ -107,6 +108,7 @@ class DefogDlg : public MessageWidget {
   int strength = 0;
   bool dragging = false;
   bool dragStarted = false;
+  bool placed = false;  // put over the main window once
   QPoint last;  // dialog coordinates at the last pan step
 
   // The shown picture reduced once with area averaging, for zooms below 1.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QScreen>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -370,6 +371,30 @@ TEST_F(DefogDialog, PrintsOneLandscapePageOffTheTopMostLayerMeanwhile) {
   const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
   ASSERT_TRUE(size.hasMatch());
   EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
+}
+
+TEST_F(DefogDialog, FirstShownOverTheMiddleOfTheMainWindowThenWhereLeft) {
+  QWidget frame;
+  frame.setAttribute(Qt::WA_DontShowOnScreen);
+  frame.setGeometry(200, 150, 1000, 700);
+  frame.show();
+  QWidget view(&frame);
+  DefogDlg child(&view, *storage, kLangEnglish, dialogs);
+  child.setAttribute(Qt::WA_DontShowOnScreen);
+  child.SetImage(Scene(640, 360));
+  child.ShowOnTop();
+  // Centred on the frame, as far as the screen lets it.
+  const QRect room = frame.screen()->availableGeometry();
+  const QPoint centred = frame.frameGeometry().center() - QPoint(child.width() / 2, child.height() / 2);
+  const QPoint expected(std::clamp(centred.x(), room.left(), std::max(room.left(), room.right() - child.width() + 1)),
+                        std::clamp(centred.y(), room.top(), std::max(room.top(), room.bottom() - child.height() + 1)));
+  EXPECT_LE(std::abs(child.pos().x() - expected.x()), 1);
+  EXPECT_LE(std::abs(child.pos().y() - expected.y()), 1);
+  EXPECT_TRUE(room.contains(child.geometry()) || child.width() > room.width() || child.height() > room.height());
+  child.move(30, 40);
+  child.hide();
+  child.ShowOnTop();
+  EXPECT_EQ(child.pos(), QPoint(30, 40));
 }
 
 TEST_F(DefogDialog, CloseHidesAndKeepsThePictures) {
