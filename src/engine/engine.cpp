@@ -13,6 +13,7 @@
 #include "platform/message_ids.h"
 #include "platform/process_values.h"
 #include "platform/window_message.h"
+#include "render/render_log.h"
 #include "render/software_render_impl.h"
 #include "render/video_target.h"
 
@@ -37,9 +38,9 @@ bool engineStarted = false;
 std::shared_ptr<IRenderable> MakeRenderer(const char* initTag, const char* surfaceTag, bool* ok) {
   auto renderer = std::make_shared<SoftwareRenderImpl>();
   const RenderResult init = renderer->Initialize(videoWindow, 1);
-  if (initTag) std::printf("%s hr = 0x%08X\n", initTag, static_cast<unsigned>(init));
+  if (initTag) RenderDiagnostic(initTag, static_cast<unsigned>(init));
   const RenderResult surface = renderer->CreateVideoSurface(surfaceWidth, surfaceHeight, surfaceFormat);
-  if (surfaceTag) std::printf("%s hr = 0x%08X\n", surfaceTag, static_cast<unsigned>(surface));
+  if (surfaceTag) RenderDiagnostic(surfaceTag, static_cast<unsigned>(surface));
   *ok = init >= 0 && surface >= 0;
   return renderer;
 }
@@ -157,7 +158,7 @@ int EngineInit(IVideoTarget* window, WindowHandle notifyTarget) {
       surfaceFormat = SurfaceFormat::R5G6B5;
     }
     const RenderResult second = renderer->CreateVideoSurface(surfaceWidth, surfaceHeight, surfaceFormat);
-    std::printf("[2] hr = 0x%08X\n", static_cast<unsigned>(second));
+    RenderDiagnostic("[2]", static_cast<unsigned>(second));
     if (second < 0) {
       SetRenderer(renderer);
       EngineShutdown();
@@ -343,7 +344,8 @@ void EngineResetDevice() {
   bool ok = false;
   auto renderer = MakeRenderer(nullptr, nullptr, &ok);
   if (ok) {
-    std::printf("[*1] hr = 0x%08X\n[*2] hr = 0x%08X\n", 0u, 0u);
+    RenderDiagnostic("[*1]", 0u);
+    RenderDiagnostic("[*2]", 0u);
     renderer->SetStretch(1);
     SetRenderer(renderer);
     rendererBusy = 0;

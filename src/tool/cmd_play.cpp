@@ -389,8 +389,12 @@ int RunPlay(const QStringList& args) {
   std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Indented).constData());
 
   if (shown.empty()) {
-    std::fprintf(stderr, "roavix-tool: no picture was shown in %.0f s: %s could not be decoded\n",
-                 kNoPictureGiveUpSeconds, options.file.toLocal8Bit().constData());
+    if (endSeen)
+      std::fprintf(stderr, "roavix-tool: %s ended without showing a picture (no video that could be decoded)\n",
+                   options.file.toLocal8Bit().constData());
+    else
+      std::fprintf(stderr, "roavix-tool: no picture of %s was shown within %.0f s\n",
+                   options.file.toLocal8Bit().constData(), kNoPictureGiveUpSeconds);
     return 1;
   }
   for (const SeekRecord& seek : seeks) {

@@ -28,3 +28,6 @@ ffmpeg -v error -y -f lavfi -i testsrc2=size=320x180:rate=30:duration=6 \
   $enc -c:a aac -ac 1 -b:a 96k -shortest "$out/bursts.mp4"
 # 10 s, small, for the end at fast speeds.
 ffmpeg -v error -y -f lavfi -i testsrc2=size=320x180:rate=30:duration=10 $enc -an "$out/ten.mp4"
+# 1 s of sound and no pictures.
+ffmpeg -v error -y -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=1" -c:a aac -b:a 96k \
+  "$out/soundonly.mp4"

@@ -1,6 +1,8 @@
 // The CPU-surface renderer, its overlays and the video window.
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "engine/video_state.h"
 #include "platform/message_ids.h"
 #include "platform/window_message.h"
+#include "render/render_log.h"
 #include "render/software_render_impl.h"
 #include "render/video_window.h"
 
@@ -226,9 +229,11 @@ TEST_F(EngineRenderTest, LostDeviceIsRebuiltOnRenderReset) {
 
   DrivenClock clock;  // the rebuild's waits pass at once
   SetEngineClock(&clock);
+  QLoggingCategory::setFilterRules("roavix.render.debug=true");
   testing::internal::CaptureStdout();
   EngineResetDevice();
   const std::string printed = testing::internal::GetCapturedStdout();
+  QLoggingCategory::setFilterRules("");
   SetEngineClock(nullptr);
   EXPECT_NE(printed.find("[*1] hr = 0x00000000"), std::string::npos);
   EXPECT_EQ(engine_wide::rendererBusy, 0);
@@ -258,6 +263,21 @@ TEST(VideoWindowTest, PictureFillsTheWindowAtAnySize) {
     // The overlay keeps its place on the scaled canvas.
     EXPECT_EQ(shot.pixel(size.width() * 1225 / 1280, size.height() * 665 / 720), qRgb(0, 255, 0));
   }
+}
+
+TEST(RenderDiagnosticsTest, SilentUnlessAskedFor) {
+  struct Case {
+    const char* rules;
+    const char* printed;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"roavix.render.debug=true", "[1] hr = 0x80004005\n"},
+                        Case{"roavix.*.debug=true\nroavix.render.debug=false", ""}}) {
+    QLoggingCategory::setFilterRules(c.rules);
+    testing::internal::CaptureStdout();
+    RenderDiagnostic("[1]", 0x80004005u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.rules;
+  }
+  QLoggingCategory::setFilterRules("");
 }
 
 }  // namespace
