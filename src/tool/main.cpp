@@ -6,7 +6,7 @@
 #include <memory>
 #include <set>
 
-#include "tool/media_module.h"
+#include "tool/full_tool.h"
 #include "tool/tool_command.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 // (on the offscreen platform); the others start with the core one, which
 // costs far less per call of a script.
 const std::set<std::string> kGuiCommands = {"skin-sheet", "control-sheet", "defog", "play"};
-// Commands of the media module (see media_module.h).
+// Commands that only roavix-tool-full holds (see full_tool.h).
 const std::set<std::string> kMediaCommands = {"defog", "play"};
 
 bool IsHelp(const char* arg) {
@@ -32,9 +32,11 @@ void PrintHelp(FILE* out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef ROAVIX_HANDS_ON_MEDIA
+  // The full tool lists every command.
+  if (argc < 2 || IsHelp(argv[1])) return ExecFullTool(argv);
+#endif
   if (argc < 2 || IsHelp(argv[1])) {
-    QString error;
-    if (!LoadMediaModule(&error)) ToolUsageError(error);
     PrintHelp(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
@@ -43,12 +45,10 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   const std::string name = argv[1];
-  auto it = ToolCommands().find(name);
-  if (it == ToolCommands().end() && kMediaCommands.count(name)) {
-    QString error;
-    if (!LoadMediaModule(&error)) return ToolUsageError(QString("%1: %2").arg(argv[1], error));
-    it = ToolCommands().find(name);
-  }
+  const auto it = ToolCommands().find(name);
+#ifdef ROAVIX_HANDS_ON_MEDIA
+  if (it == ToolCommands().end() && kMediaCommands.count(name)) return ExecFullTool(argv);
+#endif
   if (it == ToolCommands().end())
     return ToolUsageError(QString("unknown command '%1' (see roavix-tool --help)").arg(argv[1]));
   const ToolCommand& command = it->second;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An install into a temporary prefix, moved elsewhere afterwards: the
-# installed roavix-tool finds its module, string bundle and skin relative to
-# itself, and names the places it looked in when a file is missing.
+# installed roavix-tool finds roavix-tool-full, the string bundle and the skin
+# relative to itself, and names the places it looked in when a file is missing.
 # Usage: install_test.sh BUILD_DIR (built whole: the install takes every file).
 set -euo pipefail
 build=$1
@@ -19,8 +19,8 @@ for f in RoavixRes.rcc ResStorage.res ResStorage.key map/map.html; do
 done
 
 "$tool" --version | grep -q '^roavix-tool [0-9]' || fail "--version"
-# play and defog live in the module under lib/roavix.
-"$tool" play --help | grep -q '^usage: roavix-tool play ' || fail "play --help (the module)"
+# play and defog are handed to roavix-tool-full beside it.
+"$tool" play --help | grep -q '^usage: roavix-tool play ' || fail "play --help (roavix-tool-full)"
 # The string bundle under share/roavix.
 mkdir "$work/card"
 out=$("$tool" catalogue "$work/card") || fail "catalogue: $out"
@@ -34,8 +34,8 @@ rm "$work/moved/share/roavix/RoavixRes.rcc"
 if "$tool" catalogue "$work/card" >/dev/null 2>"$work/err"; then fail "catalogue without its bundle succeeded"; fi
 grep -q "RoavixRes.rcc is missing (looked in: $work/moved/bin/RoavixRes.rcc, $work/moved/share/roavix/RoavixRes.rcc, " \
   "$work/err" || fail "missing bundle message: $(cat "$work/err")"
-rm -r "$work/moved/lib"
-if "$tool" play x.mp4 >/dev/null 2>"$work/err"; then fail "play without its module succeeded"; fi
-grep -q "roavix-tool-media.so is missing (looked in: $work/moved/bin/roavix-tool-media.so, $work/moved/lib" \
-  "$work/err" || fail "missing module message: $(cat "$work/err")"
+rm "$work/moved/bin/roavix-tool-full"
+if "$tool" play x.mp4 >/dev/null 2>"$work/err"; then fail "play without roavix-tool-full succeeded"; fi
+grep -q "roavix-tool-full is missing (looked in: $work/moved/bin/roavix-tool-full, " \
+  "$work/err" || fail "missing full tool message: $(cat "$work/err")"
 echo "installed and moved: every file found"
