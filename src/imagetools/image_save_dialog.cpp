@@ -49,6 +49,7 @@ PictureSaveResult SavePictureAs(Dialogs& dialogs, std::uint16_t language, QWidge
     QString path = dialogs.SaveFile(kPictureFileFilter, request.initialName, kPictureDefaultSuffix, owner);
     if (path.isEmpty()) return {PictureSaveOutcome::Cancelled, {}};
     path = WithDefaultSuffix(path);
+    if (request.stillWanted && !request.stillWanted()) return {PictureSaveOutcome::Abandoned, path};
     if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
       dialogs.MessageBox(WithPath(kFileExistsString, path, language), MessageButtons::Ok, owner);
       continue;  // a fresh dialog

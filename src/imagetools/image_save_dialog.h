@@ -25,9 +25,12 @@ inline constexpr int kWriteFailedString = 241;    // followed by " (path)" and t
 
 struct PictureSaveRequest {
   QString initialName;  // the name the dialog starts with
+  // Asked after each answer of the dialog: false ends the save without a
+  // word (the recording was closed meanwhile). None: always wanted.
+  std::function<bool()> stillWanted;
   // Asked once a free name has been chosen: the picture to write, or
-  // nothing to end the save without a word (the recording was closed
-  // meanwhile). A null picture is an empty capture.
+  // nothing to end the save without a word. A null picture is an empty
+  // capture.
   std::function<std::optional<QImage>()> picture;
   // Runs between the write and the naming of the file (tests).
   std::function<void()> beforeNaming;
@@ -35,7 +38,7 @@ struct PictureSaveRequest {
 
 enum class PictureSaveOutcome {
   Cancelled,  // the user closed the dialog
-  Abandoned,  // the picture callback gave nothing
+  Abandoned,  // no longer wanted, or the picture callback gave nothing
   Written,
   Refused,    // a message said why nothing was written
 };

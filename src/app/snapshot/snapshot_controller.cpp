@@ -41,8 +41,9 @@ void SnapshotController::SaveSnapshot() {
   if (!player.IsOpen()) return;
   host.Pause();
   PictureSaveRequest request;
+  request.stillWanted = [this] { return player.IsOpen(); };  // closed while the dialog was up
   request.picture = [this]() -> std::optional<QImage> {
-    if (!player.IsOpen()) return std::nullopt;  // closed while the dialog was up
+    if (!player.IsOpen()) return std::nullopt;
     QImage picture;
     player.CapturePicture(&picture);
     return picture;  // a null picture is refused with string 227

@@ -228,11 +228,18 @@ TEST_F(Snapshot, AFileThatAppearsAfterTheAnswerIsNeverTouched) {
 }
 
 TEST_F(Snapshot, NothingIsSavedWhenTheRecordingClosesDuringTheDialog) {
-  dialogs.afterSave = [&](const QString&) { player.Close(); };
-  dialogs.script.Answer(dir.filePath("x.png"));
-  snapshot.SaveSnapshot();
-  EXPECT_TRUE(Entries(dir).isEmpty());
+  // Even a name that exists ends the save without a word.
+  const QString taken = dir.filePath("taken.png");
+  Put(taken, "kept");
+  for (const QString& answer : {dir.filePath("x.png"), taken}) {
+    ASSERT_TRUE(player.Open("/card/", "0101090000012.mp4"));
+    dialogs.afterSave = [&](const QString&) { player.Close(); };
+    dialogs.script.Answer(answer);
+    snapshot.SaveSnapshot();
+  }
+  EXPECT_EQ(Entries(dir), QStringList{"taken.png"});
   EXPECT_TRUE(dialogs.script.MessageTexts().isEmpty());
+  EXPECT_EQ(dialogs.script.Questions().size(), 2u) << "one dialog each";
 }
 
 TEST_F(Snapshot, WithNothingOpen) {
