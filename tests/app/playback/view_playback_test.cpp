@@ -4,6 +4,7 @@
 // screen with the control panel, and the list goes on at the end.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +158,22 @@ TEST_F(ViewPlaybackTest, TheListGoesOnToTheNextRecordingAtTheEnd) {
   EXPECT_EQ(Controller().CurrentKey(), "0101123100012.mp4");
   EXPECT_TRUE(view->ListPanel().Rows().IsRowSelected(1));
   EXPECT_FALSE(view->ListPanel().Rows().IsRowSelected(0));
+}
+
+TEST_F(ViewPlaybackTest, UnfinishedRecordingIsRepairedInTheDialogThenPlays) {
+  QDir(card.path()).mkpath("unfinished");
+  const QString path = card.filePath("unfinished/0101123400012.mp4");
+  ASSERT_TRUE(QFile::copy(RecordingFixture("unfinished/0101123400012.mp4"), path));
+  dialogs.Answer(IDOK);   // 178
+  dialogs.Answer(IDYES);  // 210: repair it
+  dialogs.Answer(IDOK);   // 212
+  view->AddPaths({path});
+  EXPECT_EQ(dialogs.MessageTexts(),
+            (QStringList{LoadLocalString(178, kLangEnglish), LoadLocalString(210, kLangEnglish),
+                         LoadLocalString(212, kLangEnglish)}));
+  ASSERT_TRUE(Controller().IsOpen());
+  EXPECT_TRUE(QFileInfo::exists(card.filePath("unfinished/original_0101123400012.mp4")));
+  ASSERT_TRUE(Until([&] { return view->Slider(kSliderProgress).GetPos() > 0; }));
 }
 
 // Pictures for the documentation, on a real screen (xvfb-run with
