@@ -6,7 +6,8 @@
 //   mediaSeconds, wallSeconds, effectiveSpeed (media / wall from the first paint to the end)
 //   cpuSeconds, cpuPerMediaSecond (user + system of the whole process over the same span)
 //   seekLatencyMedianMs, seekLatencyWorstMs (slider release -> first painted picture at the target)
-// Usage: viewer_play_bench FILE [--speed 1|2|3|4] [--seeks N]   (run under xvfb-run)
+// Usage: viewer_play_bench FILE [--speed 1|2|3|4] [--seeks N] [--no-map]   (run under
+// xvfb-run; --no-map hides the map panel, to see what the map costs)
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -90,13 +91,15 @@ int main(int argc, char* argv[]) {
   QStringList args = QApplication::arguments().mid(1);
   QString file;
   int speed = 1, seeks = 0;
+  bool withMap = true;
   for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == "--speed" && i + 1 < args.size()) speed = args[++i].toInt();
+    if (args[i] == "--no-map") withMap = false;
+    else if (args[i] == "--speed" && i + 1 < args.size()) speed = args[++i].toInt();
     else if (args[i] == "--seeks" && i + 1 < args.size()) seeks = args[++i].toInt();
     else file = args[i];
   }
   if (file.isEmpty() || !QFileInfo(file).isFile() || speed < 1 || speed > 4) {
-    std::fprintf(stderr, "usage: viewer_play_bench FILE [--speed 1|2|3|4] [--seeks N]\n");
+    std::fprintf(stderr, "usage: viewer_play_bench FILE [--speed 1|2|3|4] [--seeks N] [--no-map]\n");
     return 2;
   }
   const double duration = DurationSeconds(file);
@@ -119,6 +122,7 @@ int main(int argc, char* argv[]) {
     ViewPlayback playback(view);
     view.SetPlayback(&playback);
     frame.show();
+    if (!withMap) view.MapPanel().hide();
     for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
     PaintClock paints(view.VideoWindow0().Surface(), clock);
     EngineSetShowObserver([&](const ShownPictureInfo& picture) {
