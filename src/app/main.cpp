@@ -2,6 +2,7 @@
 // first); the string bundle must load; then the main frame with the main view.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QScreen>
 #include <clocale>
 #include <cstdio>
@@ -64,7 +65,11 @@ int main(int argc, char* argv[]) {
 
   const QString bundlePath = BesideProgram(StringBundleFileName());
   if (!LoadStringBundle(bundlePath)) {
-    AppDialogs().MessageBox(QString("Load %1 fail!!").arg(StringBundleFileName()));
+    // Where it was looked for, or which file did not load, on stderr and in the box.
+    const QString detail = QFileInfo::exists(bundlePath) ? QString("cannot be read: %1").arg(bundlePath)
+                                                         : MissingProgramFileMessage(StringBundleFileName());
+    std::fprintf(stderr, "roavix: %s\n", qPrintable(detail));
+    AppDialogs().MessageBox(QString("Load %1 fail!!").arg(StringBundleFileName()) + "\n" + detail);
     return 1;
   }
 

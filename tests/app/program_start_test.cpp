@@ -138,6 +138,11 @@ TEST_F(ProgramStart, AMissingStringBundleEndsTheStartWithItsMessage) {
   const QByteArray log = process.readAllStandardError();
   EXPECT_NE(process.exitCode(), 0);
   EXPECT_TRUE(log.contains("dialog message: Load RoavixRes.rcc fail!!")) << log.toStdString();
+  // The places it looked in, on stderr as well as in the box.
+  const QByteArray places = "RoavixRes.rcc is missing (looked in: " + QFile::encodeName(alone.path()) + "/RoavixRes.rcc, ";
+  EXPECT_TRUE(log.contains("roavix: " + places)) << log.toStdString();
+  // (the log writes the box's line break as \n)
+  EXPECT_TRUE(log.contains("fail!!\\n" + places)) << log.toStdString();
   // It ended before any window existed: no copy listens.
   EXPECT_FALSE(QFile::exists(QDir(runtime.path()).filePath(singleInstanceEventName)));
 }
