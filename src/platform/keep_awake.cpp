@@ -10,13 +10,13 @@ KeepAwake::KeepAwake(const QString& programName, const QString& reason, const QD
 
 KeepAwake::~KeepAwake() {
   wanted = false;
-  Release();
+  Release(true);
 }
 
 void KeepAwake::SetOn(bool on) {
   wanted = on;
   if (!on) {
-    Release();
+    Release(false);
     return;
   }
   if (cookie || asking || !bus.isConnected()) return;
@@ -34,14 +34,16 @@ void KeepAwake::Answered(QDBusPendingCallWatcher* call) {
   // No screen saver service (or it refused): playback goes on without.
   if (reply.isError()) return;
   cookie = reply.value();
-  if (!wanted) Release();
+  if (!wanted) Release(false);
 }
 
-void KeepAwake::Release() {
+void KeepAwake::Release(bool beforeExit) {
   if (!cookie) return;
   QDBusMessage unInhibit = QDBusMessage::createMethodCall(kService, kPath, kInterface, "UnInhibit");
   unInhibit << *cookie;
   cookie.reset();
-  // No answer is needed; the bus delivers it even as the program ends.
-  bus.send(unInhibit);
+  // No answer is needed while the program runs. At its end the call waits
+  // (briefly) so that the message has left before the connection closes.
+  if (beforeExit) bus.call(unInhibit, QDBus::Block, kExitWaitMs);
+  else bus.send(unInhibit);
 }

@@ -19,6 +19,8 @@ class KeepAwake : public QObject {
   static constexpr const char* kService = "org.freedesktop.ScreenSaver";
   static constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
   static constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
+  // How long the release at the end of the program waits for the service.
+  static constexpr int kExitWaitMs = 500;
 
   explicit KeepAwake(const QString& programName, const QString& reason,
                      const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
@@ -35,7 +37,7 @@ class KeepAwake : public QObject {
 
  private:
   void Answered(QDBusPendingCallWatcher* call);
-  void Release();
+  void Release(bool beforeExit);
 
   QDBusConnection bus;
   const QString programName;
