@@ -50,6 +50,9 @@ TEST(MainFrame, ShapeMinimumSizeAndTitle) {
   EXPECT_EQ(frame.windowTitle(), "Roavix");
   EXPECT_TRUE(frame.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(mainViewWindow.load(), frame.View()->Handle());
+  // The view makes the skin's size the least; smaller frames for the shape.
+  EXPECT_EQ(frame.minimumSize(), frame.size());
+  frame.SetMinimumTrackSize(QSize(0, 0));
   frame.resize(400, 300);
   frame.show();
   QApplication::processEvents();
@@ -63,7 +66,6 @@ TEST(MainFrame, ShapeMinimumSizeAndTitle) {
   EXPECT_FALSE(frame.mask().contains(QPoint(497, 319 - 1)));
   EXPECT_TRUE(frame.mask().contains(QPoint(497, 319 - 2)));
 
-  EXPECT_EQ(frame.minimumSize(), QSize(0, 0));
   frame.SetMinimumTrackSize(QSize(640, 400));
   EXPECT_EQ(frame.minimumSize(), QSize(640, 400));
 
@@ -125,11 +127,11 @@ TEST(LoadingMsgDlg, WaitsThenShowsEachTextAndTheVersion) {
   EXPECT_EQ(dialog.ProgressText(), text);
 }
 
-TEST(ChildView, CreationShowsTheLoadingDialog) {
+TEST(ChildView, CreationHidesTheLoadingDialogAtItsEnd) {
   CChildView view;
   ASSERT_TRUE(view.Create());
   ASSERT_NE(view.LoadingDialog(), nullptr);
-  EXPECT_TRUE(view.LoadingDialog()->isVisible());
+  EXPECT_FALSE(view.LoadingDialog()->isVisible());
   view.ShowLoadingText("Loading the configuration file...");
   EXPECT_EQ(view.LoadingDialog()->ProgressText(), "Loading the configuration file...");
 }
