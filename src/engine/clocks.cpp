@@ -130,23 +130,13 @@ void ShowPicture(VideoState* vs) {
   PictureSlot& slot = vs->pictures[vs->pictureReadIndex.load()];
   if (!slot.pixels) return;
   lastDrawTick = TickCount();
-  if (vs->showOnPrimary.load() != 1) return;
-  if (rendererBusy.load()) {
-    drawSkipped = 1;
-    return;
-  }
-  drawSkipped = 0;
+  if (vs->showOnPrimary.load() != 1 || !RendererFree()) return;
   if (auto renderer = PrimaryRenderer()) renderer->ShowNextPicture(vs->pictureReadIndex.load());
 }
 
 void RedrawPicture(VideoState* vs) {
   lastDrawTick = TickCount();
-  if (vs->showOnPrimary.load() != 1) return;
-  if (rendererBusy.load()) {
-    drawSkipped = 1;
-    return;
-  }
-  drawSkipped = 0;
+  if (vs->showOnPrimary.load() != 1 || !RendererFree()) return;
   if (auto renderer = PrimaryRenderer()) renderer->Repaint();
 }
 

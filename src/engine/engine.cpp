@@ -1,16 +1,13 @@
-// The engine façade and the engine's event thread.
+// The engine façade.
 #include "engine/engine.h"
 
-#include <QFile>
 #include <SDL2/SDL.h>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
+#include "engine/event_thread.h"
 #include "engine/video_state.h"
-#include "platform/message_ids.h"
 #include "platform/process_values.h"
 #include "platform/window_message.h"
 #include "render/render_log.h"
@@ -22,7 +19,6 @@ using namespace engine_wide;
 namespace {
 
 constexpr Uint32 kSdlParts = SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
-constexpr int kEventCount = 5;
 constexpr int kResetRetryEvents = 2000;
 constexpr int kCaptionMaxChars = 100;
 constexpr int kShadowCaptionId = 3;
@@ -31,7 +27,6 @@ constexpr int kFullScreenOverlayId = 1;
 constexpr std::uint32_t kShadowColour = 0xFF646464;
 constexpr std::uint32_t kLightColour = 0xFFF0F0F0;
 
-std::thread eventThread;
 bool engineStarted = false;
 
 // Makes the primary renderer on the video window: 0 when both steps worked.
@@ -50,75 +45,7 @@ void SetRenderer(std::shared_ptr<IRenderable> renderer) {
   primaryRenderer = std::move(renderer);
 }
 
-// Runs fn with the event's state while it is still the live one.
-template <typename Fn>
-void WithLiveState(const SDL_Event& event, Fn fn) {
-  auto* vs = static_cast<VideoState*>(event.user.data1);
-  const auto serial = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(event.user.data2));
-  std::lock_guard guard(liveStateLock);
-  if (vs && vs == liveState && serial == liveSerial) fn(vs);
-}
-
-void RebuildWatch() {
-  const int countdown = resetCountdown.load();
-  if (countdown <= 0) {
-    auto renderer = PrimaryRenderer();
-    if (renderer && renderer->DeviceLost() && !rendererBusy.load()) {
-      rendererBusy = 1;
-      if (WindowHandle target = notifyWindow.load()) PostMessage(target, WM_RENDER_RESET);
-    }
-  } else if (countdown == 1) {
-    resetCountdown = 0;
-    rendererBusy = 1;
-    if (WindowHandle target = notifyWindow.load()) PostMessage(target, WM_RENDER_RESET);
-  } else {
-    resetCountdown = countdown - 1;
-  }
-}
-
-void EventLoop() {
-  EngineSleepMs(1);
-  SDL_Event event;
-  for (;;) {
-    if (!SDL_WaitEvent(&event)) {
-      EngineSleepMs(1);
-      continue;
-    }
-    RebuildWatch();
-    const Uint32 code = event.type;
-    if (code == SDL_QUIT || code == EventQuit) break;
-    if (code == EventAllocPicture) {
-      WithLiveState(event, [](VideoState* vs) { AllocateSlotBuffer(vs); });
-    } else if (code == EventRefresh) {
-      WithLiveState(event, [](VideoState* vs) {
-        if (!vs->refreshThreadDone.load()) RefreshPicture(vs);
-        vs->refreshPending = 0;
-      });
-    } else if (code == EventResume) {
-      WithLiveState(event, [](VideoState* vs) {
-        const double now = WallClock();
-        // The clock of the picture on screen goes on from where it stood.
-        if (vs->paused.load()) vs->videoCurrentPtsDrift = vs->videoCurrentPts.load() - now;
-        vs->paused = 0;
-        vs->frameTimer = now;
-      });
-    } else if (code == EventFinished) {
-      WithLiveState(event, [](VideoState*) { finished = 1; });
-    }
-    EngineSleepMs(1);
-  }
-}
-
 }  // namespace
-
-bool PushEngineEvent(std::uint32_t code, VideoState* vs) {
-  SDL_Event event{};
-  event.type = code;
-  event.user.code = 0;  // channel
-  event.user.data1 = vs;
-  event.user.data2 = vs ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(vs->serial)) : nullptr;
-  return SDL_PushEvent(&event) > 0;
-}
 
 int EngineInit(IVideoTarget* window, WindowHandle notifyTarget) {
   if (engineStarted) return 1;
@@ -127,20 +54,13 @@ int EngineInit(IVideoTarget* window, WindowHandle notifyTarget) {
   av_log_set_flags(AV_LOG_SKIP_REPEATED);
   if (SDL_InitSubSystem(kSdlParts) != 0) return 0;
   SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
-  const Uint32 first = SDL_RegisterEvents(kEventCount);
-  if (first == static_cast<Uint32>(-1)) {
-    SDL_QuitSubSystem(kSdlParts);
-    return 0;
-  }
-  EventAllocPicture = first;
-  EventRefresh = first + 1;
-  EventQuit = first + 2;
-  EventResume = first + 3;
-  EventFinished = first + 4;
   rgbMode = 0;
   surfaceFormat = SurfaceFormat::YUY2;
   PrepareFlushPacket();
-  eventThread = std::thread(EventLoop);
+  if (!StartEventThread()) {
+    SDL_QuitSubSystem(kSdlParts);
+    return 0;
+  }
   engineStarted = true;
 
   videoWindow = window;
@@ -173,8 +93,7 @@ int EngineInit(IVideoTarget* window, WindowHandle notifyTarget) {
 
 void EngineShutdown() {
   if (!engineStarted) return;
-  PushEngineEvent(EventQuit, nullptr);
-  if (eventThread.joinable()) eventThread.join();
+  StopEventThread();
   if (auto renderer = PrimaryRenderer()) renderer->RemoveAllOverlays();
   SetRenderer(nullptr);
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -203,16 +122,13 @@ VideoState* EngineOpen(const QString& folder, const QByteArray& fileName) {
 void EngineClose(VideoState* vs) {
   if (!vs) return;
   openState = nullptr;
-  if (!rendererBusy.load()) {
-    drawSkipped = 0;
+  if (RendererFree()) {
     if (auto renderer = PrimaryRenderer()) {
       renderer->RemoveOverlayById(kShadowCaptionId);
       renderer->RemoveOverlayById(kLightCaptionId);
       renderer->RemoveOverlay(kFullScreenOverlayId);
     }
     EngineRepaint(vs);
-  } else {
-    drawSkipped = 1;
   }
   drawSkipped = 1;
   endReached = 1;
@@ -226,14 +142,14 @@ void EnginePlay(VideoState* vs) {
   vs->noWait = 0;
   drawSkipped = 0;
   PushEngineEvent(EventResume, vs);
-  if (rendererBusy.load()) drawSkipped = 1;
+  NoteIfRendererBusy();
 }
 
 void EnginePause(VideoState* vs) {
   if (!vs) return;
   vs->paused = 1;
   vs->noWait = 0;
-  if (rendererBusy.load()) drawSkipped = 1;
+  NoteIfRendererBusy();
 }
 
 void EngineStep(VideoState* vs) {
@@ -242,17 +158,14 @@ void EngineStep(VideoState* vs) {
   vs->noWait = 1;
   if (vs->paused.load()) TogglePause(vs);
   vs->step = 1;
-  if (rendererBusy.load()) drawSkipped = 1;
+  NoteIfRendererBusy();
 }
 
 void EngineSetSpeed(VideoState* vs, int n, bool faster) {
   if (!vs || n <= 0) return;
   vs->speed = faster ? static_cast<double>(n) : 1.0 / n;
   vs->noWait = 0;
-  if (rendererBusy.load())
-    drawSkipped = 1;
-  else
-    EngineRepaint(vs);
+  if (!NoteIfRendererBusy()) EngineRepaint(vs);
 }
 
 void EngineSeekFraction(VideoState* vs, double fraction) {
@@ -289,11 +202,7 @@ void EngineRepaint(VideoState* vs) {
     vs->redrawPending = 1;
     return;
   }
-  if (rendererBusy.load()) {
-    drawSkipped = 1;
-    return;
-  }
-  drawSkipped = 0;
+  if (!RendererFree()) return;
   if (auto renderer = PrimaryRenderer()) renderer->Repaint();
 }
 
@@ -314,10 +223,7 @@ void EngineShowCaptions(VideoState* vs, const std::u16string& text1, const std::
 
 void EngineFullScreenChanged(VideoState* vs, bool) {
   if (!vs) return;
-  if (rendererBusy.load()) {
-    drawSkipped = 1;
-    return;
-  }
+  if (NoteIfRendererBusy()) return;
   if (auto renderer = PrimaryRenderer()) {
     renderer->RemoveOverlay(kFullScreenOverlayId);
     renderer->Repaint();
@@ -326,10 +232,7 @@ void EngineFullScreenChanged(VideoState* vs, bool) {
 
 int EngineCapturePicture(VideoState* vs, std::uint8_t** buffer, int* width, int* height, int* pitch) {
   if (!vs || !buffer) return E_POINTER;
-  if (rendererBusy.load()) {
-    drawSkipped = 1;
-    return E_FAIL;
-  }
+  if (NoteIfRendererBusy()) return E_FAIL;
   auto renderer = PrimaryRenderer();
   if (!renderer) return E_FAIL;
   return renderer->CapturePicture(buffer, width, height, pitch);

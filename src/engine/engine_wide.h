@@ -1,6 +1,16 @@
 #pragma once
 // Engine-wide values: one set for the program. Values shared by several
 // threads without a lock are atomics.
+//
+// Locks, outermost first; a thread holding one takes only those below it:
+//   1. liveStateLock (the state lock: the event thread holds it while it
+//      works on the live state);
+//   2. a state's pictureLock;
+//   3. a packet queue's lock, observerLock, rendererLock (never two of
+//      these at once).
+// SDL's audio device lock is held around the audio callback, which takes
+// the audio queue's lock (3) and no other. No lock is held while pushing
+// or taking SDL events or while pausing or closing the audio device.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -40,6 +50,11 @@ inline std::uint32_t EventFinished = 0;
 inline std::atomic<int> rendererBusy{0};
 inline std::atomic<int> drawSkipped{0};
 inline std::atomic<int> resetCountdown{0};
+// endReached: no recording is playing (none opened yet, closed, or played to
+// its end): the sound queue then gives nothing. finished: the event thread
+// had the live recording's end notice. The position queries go by the
+// state's own `ended`, which comes first; finished only repeats it for the
+// live state, and endReached is needed apart from both, being engine-wide.
 inline std::atomic<int> endReached{1};
 inline std::atomic<int> finished{0};
 inline std::atomic<std::int64_t> lastDrawTick{0};
@@ -54,6 +69,26 @@ inline std::shared_ptr<IRenderable> primaryRenderer;  // guarded by rendererLock
 inline std::shared_ptr<IRenderable> PrimaryRenderer() {
   std::lock_guard guard(rendererLock);
   return primaryRenderer;
+}
+
+// The guard of every drawing: no engine thread calls the renderer while it
+// is being rebuilt, and a drawing skipped because of that is noted (the
+// rebuild waits for such a note). True when the caller may draw; the note
+// is then cleared.
+inline bool RendererFree() {
+  if (rendererBusy.load()) {
+    drawSkipped = 1;
+    return false;
+  }
+  drawSkipped = 0;
+  return true;
+}
+// The same guard where nothing is drawn when the renderer is free (or the
+// drawing is left to a call that guards itself): true when busy, noted.
+inline bool NoteIfRendererBusy() {
+  if (!rendererBusy.load()) return false;
+  drawSkipped = 1;
+  return true;
 }
 
 // Events carry a state pointer and its serial; the event thread touches a

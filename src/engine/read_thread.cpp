@@ -252,7 +252,6 @@ VideoState* OpenVideoState(const QString& folder, const std::string& fileName) {
   }
   vs->formatContext = ic;
   vs->durationUs = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
-  vs->formatNameStartsWithA = ic->iformat && ic->iformat->name && ic->iformat->name[0] == 'a';
   vs->containerOpen = 1;
   // Live before its threads start, so that their first events are handled.
   {

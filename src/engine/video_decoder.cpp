@@ -1,7 +1,7 @@
 // The video decoding thread: decodes packets, keeps the decoding-side clock,
 // settles after a seek, converts each picture to the surface format, uploads
-// it and hands it to the display side through the picture queue of two slots.
-#include <SDL2/SDL.h>
+// it and hands it to the display side through the picture queue
+// (picture_queue.cpp).
 #include <cmath>
 #include <cstdio>
 
@@ -55,8 +55,6 @@ bool BeforeSeekTarget(VideoState* vs, const AVPacket* packet) {
 
 }  // namespace
 
-int SlotBytesPerPixel() { return rgbMode ? desktopBits / 8 : 2; }
-
 int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacket* packet) {
   AVCodecContext* decoder = vs->videoCodec;
   bool got = false;
@@ -77,14 +75,7 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
       drain = DecoderDrain{};
       vs->videoDrained = 0;
       vs->decoderGeneration = vs->seekGeneration.load();
-      std::unique_lock guard(vs->pictureLock);
-      vs->pictures[0].skip = vs->pictures[1].skip = 1;
-      vs->pictureSignal.wait(guard,
-                             [vs] { return vs->pictureCount == 0 || vs->videoQueue.abortRequest.load(); });
-      vs->videoCurrentPos = -1;
-      vs->frameLastPts = kNoPts;
-      vs->frameLastDuration = 0;
-      vs->frameTimer = WallClock();
+      ClearPictureQueue(vs);
       return 0;
     }
     if (IsEndOfStreamPacket(packet)) {
@@ -116,25 +107,6 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
   if (!got) return 0;
   *pts = frame->best_effort_timestamp;  // AV_NOPTS_VALUE when the picture has none
   return 1;
-}
-
-void AllocateSlotBuffer(VideoState* vs) {
-  PictureSlot& slot = vs->pictures[vs->pictureWriteIndex.load()];
-  slot.width = surfaceWidth;
-  slot.height = surfaceHeight;
-  slot.sourceFormat = vs->allocPixelFormat.load();
-  const std::size_t bytes = static_cast<std::size_t>(surfaceWidth) * surfaceHeight * SlotBytesPerPixel();
-  slot.pixels.reset(new (std::nothrow) std::uint8_t[bytes]);
-  std::lock_guard guard(vs->pictureLock);
-  slot.allocated = 1;
-  vs->pictureSignal.notify_all();
-}
-
-void NextPicture(VideoState* vs) {
-  vs->pictureReadIndex = (vs->pictureReadIndex.load() + 1) % 2;
-  std::lock_guard guard(vs->pictureLock);
-  --vs->pictureCount;
-  vs->pictureSignal.notify_all();
 }
 
 namespace {
@@ -203,34 +175,13 @@ int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos)
   const double frameDelay = vs->frameTick * (1 + 0.5 * frame->repeat_pict);
   vs->videoClock = vs->videoClock.load() + frameDelay;
 
-  auto aborted = [vs] { return vs->videoQueue.abortRequest.load() != 0; };
   const int index = vs->pictureWriteIndex.load();
   PictureSlot& slot = vs->pictures[index];
   // The slot to fill is never the pending one (that is the other slot), so
   // its buffer is made and filled while the display side may still hold a
   // pending picture; only the upload waits for it, which keeps conversion
   // off the display's critical path at fast speeds.
-  {
-    std::unique_lock guard(vs->pictureLock);
-    if (!slot.pixels || slot.reallocate) {
-      slot.allocated = 0;
-      slot.reallocate = 0;
-      vs->allocPixelFormat = frame->format;
-      guard.unlock();
-      PushEngineEvent(EventAllocPicture, vs);
-      guard.lock();
-      vs->pictureSignal.wait(guard, [&] { return slot.allocated || aborted(); });
-      if (!slot.allocated) {
-        guard.unlock();
-        SDL_Event pending;
-        const bool removed = SDL_PeepEvents(&pending, 1, SDL_GETEVENT, EventAllocPicture, EventAllocPicture) > 0;
-        guard.lock();
-        // Taken already: the event thread is about to make the buffer.
-        if (!removed) vs->pictureSignal.wait(guard, [&] { return slot.allocated != 0; });
-      }
-      if (aborted()) return -1;
-    }
-  }
+  if (!EnsureSlotBuffer(vs, slot, frame->format)) return -1;
   if (!slot.pixels) return 0;
 
   if (ConvertPicture(vs, frame, slot) < 0) {
@@ -238,26 +189,15 @@ int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos)
     return 0;
   }
 
-  {
-    // Only one picture is ever pending.
-    std::unique_lock guard(vs->pictureLock);
-    vs->pictureSignal.wait(guard, [&] { return vs->pictureCount < 1 || aborted(); });
-    if (aborted()) return -1;
-    slot.duration = frameDelay;
-  }
-  if (rendererBusy.load()) {
-    drawSkipped = 1;
-  } else {
-    drawSkipped = 0;
+  if (!WaitForFreeSlot(vs)) return -1;
+  slot.duration = frameDelay;
+  if (RendererFree()) {
     if (auto renderer = PrimaryRenderer()) renderer->UploadPicture(index, slot.pixels.get(), nullptr, nullptr, 0);
   }
   slot.pts = pts;
   slot.pos = pos;
   slot.generation = vs->decoderGeneration;
-  vs->pictureWriteIndex = (index + 1) % 2;
-  std::lock_guard guard(vs->pictureLock);
-  slot.skip = 0;
-  ++vs->pictureCount;
+  CountPicture(vs, index);
   return 1;
 }
 

@@ -76,7 +76,6 @@ struct VideoState {
   AVFormatContext* formatContext = nullptr;  // read thread only after open
   std::atomic<std::int64_t> durationUs{0};   // container duration, copied at open
   std::atomic<int> containerOpen{0};
-  std::atomic<int> formatNameStartsWithA{0};
   std::thread readThread, refreshThread, videoThread;
 
   // atomic: shared control flags
@@ -202,9 +201,21 @@ void DeclareEnd(VideoState* vs, double now);
 void VideoDecodeLoop(VideoState* vs);
 int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacket* packet);
 int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos);
-void AllocateSlotBuffer(VideoState* vs);
-void NextPicture(VideoState* vs);
+
+// picture_queue.cpp
 int SlotBytesPerPixel();
+// Event thread: makes the buffer of the slot to fill next.
+void AllocateSlotBuffer(VideoState* vs);
+// Display side: done with the slot at pictureReadIndex.
+void NextPicture(VideoState* vs);
+// Decoding side, each false (or returning early) once the video queue is
+// aborted: a new start drops the pending picture and resets the display's
+// timing; the slot's buffer is made when it has none; only one picture is
+// ever pending; the filled slot at index becomes the pending picture.
+void ClearPictureQueue(VideoState* vs);
+bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat);
+bool WaitForFreeSlot(VideoState* vs);
+void CountPicture(VideoState* vs, int index);
 
 // audio_output.cpp
 int ChooseAudioFormat(const AVCodecContext* decoder, AudioParams* wanted);
@@ -226,5 +237,5 @@ void RedrawPicture(VideoState* vs);
 int AdjustAudioSamples(VideoState* vs, int sampleCount);
 void SetupAudioDriftAveraging(VideoState* vs, int wantedRate);
 
-// engine.cpp: pushes an engine event carrying the state (or none).
+// event_thread.cpp: pushes an engine event carrying the state (or none).
 bool PushEngineEvent(std::uint32_t code, VideoState* vs);

@@ -1,0 +1,106 @@
+// The engine's event thread and the pushing of engine events.
+#include "engine/event_thread.h"
+
+#include <SDL2/SDL.h>
+#include <thread>
+
+#include "engine/engine_clock.h"
+#include "engine/engine_wide.h"
+#include "engine/video_state.h"
+#include "platform/message_ids.h"
+#include "platform/window_message.h"
+
+using namespace engine_wide;
+
+namespace {
+
+constexpr int kEventCount = 5;
+
+std::thread eventThread;
+
+// Runs fn with the event's state while it is still the live one.
+template <typename Fn>
+void WithLiveState(const SDL_Event& event, Fn fn) {
+  auto* vs = static_cast<VideoState*>(event.user.data1);
+  const auto serial = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(event.user.data2));
+  std::lock_guard guard(liveStateLock);
+  if (vs && vs == liveState && serial == liveSerial) fn(vs);
+}
+
+void RebuildWatch() {
+  const int countdown = resetCountdown.load();
+  if (countdown <= 0) {
+    auto renderer = PrimaryRenderer();
+    if (renderer && renderer->DeviceLost() && !rendererBusy.load()) {
+      rendererBusy = 1;
+      if (WindowHandle target = notifyWindow.load()) PostMessage(target, WM_RENDER_RESET);
+    }
+  } else if (countdown == 1) {
+    resetCountdown = 0;
+    rendererBusy = 1;
+    if (WindowHandle target = notifyWindow.load()) PostMessage(target, WM_RENDER_RESET);
+  } else {
+    resetCountdown = countdown - 1;
+  }
+}
+
+void EventLoop() {
+  EngineSleepMs(1);
+  SDL_Event event;
+  for (;;) {
+    if (!SDL_WaitEvent(&event)) {
+      EngineSleepMs(1);
+      continue;
+    }
+    RebuildWatch();
+    const Uint32 code = event.type;
+    if (code == SDL_QUIT || code == EventQuit) break;
+    if (code == EventAllocPicture) {
+      WithLiveState(event, [](VideoState* vs) { AllocateSlotBuffer(vs); });
+    } else if (code == EventRefresh) {
+      WithLiveState(event, [](VideoState* vs) {
+        if (!vs->refreshThreadDone.load()) RefreshPicture(vs);
+        vs->refreshPending = 0;
+      });
+    } else if (code == EventResume) {
+      WithLiveState(event, [](VideoState* vs) {
+        const double now = WallClock();
+        // The clock of the picture on screen goes on from where it stood.
+        if (vs->paused.load()) vs->videoCurrentPtsDrift = vs->videoCurrentPts.load() - now;
+        vs->paused = 0;
+        vs->frameTimer = now;
+      });
+    } else if (code == EventFinished) {
+      WithLiveState(event, [](VideoState*) { finished = 1; });
+    }
+    EngineSleepMs(1);
+  }
+}
+
+}  // namespace
+
+bool StartEventThread() {
+  const Uint32 first = SDL_RegisterEvents(kEventCount);
+  if (first == static_cast<Uint32>(-1)) return false;
+  EventAllocPicture = first;
+  EventRefresh = first + 1;
+  EventQuit = first + 2;
+  EventResume = first + 3;
+  EventFinished = first + 4;
+  eventThread = std::thread(EventLoop);
+  return true;
+}
+
+void StopEventThread() {
+  PushEngineEvent(EventQuit, nullptr);
+  if (eventThread.joinable()) eventThread.join();
+}
+
+bool PushEngineEvent(std::uint32_t code, VideoState* vs) {
+  SDL_Event event{};
+  event.type = code;
+  event.user.code = 0;  // channel
+  event.user.data1 = vs;
+  event.user.data2 = vs ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(vs->serial)) : nullptr;
+  return SDL_PushEvent(&event) > 0;
+}
