@@ -96,6 +96,11 @@ TEST_F(ChildViewTest, CreationBuildsEverythingAndDocksThePanels) {
   Drain();
   EXPECT_EQ(view->ListPanel().x(), frame.x());
   EXPECT_EQ(view->MapPanel().x() + view->MapPanel().width(), frame.x() + frame.width());
+  // A wider frame keeps the map panel at its right end.
+  frame.resize(frame.width() + 100, frame.height());
+  Drain();
+  EXPECT_EQ(view->MapPanel().x() + view->MapPanel().width(), frame.x() + frame.width());
+  EXPECT_EQ(view->ListPanel().x(), frame.x());
 }
 
 TEST_F(ChildViewTest, TheFolderOnTheCommandLineIsListed) {
@@ -169,6 +174,27 @@ TEST_F(ChildViewTest, EnterAndEscapeInTheListNeitherCloseNorOpen) {
   const int rows = list.RowCount();
   QTest::keyClick(&list, Qt::Key_Delete);
   EXPECT_EQ(list.RowCount(), rows - 1);
+}
+
+// Counts what reaches playback; opening only selects, as the default does.
+struct CountingPlayback : SelectOnlyPlayback {
+  using SelectOnlyPlayback::SelectOnlyPlayback;
+  void TogglePlay() override { ++toggles; }
+  int toggles = 0;
+};
+
+TEST_F(ChildViewTest, SpaceReleasedInTheListTogglesPlayOnceAndSelectsNothing) {
+  view->AddPaths({RecordingFixture("")});
+  CountingPlayback counting(view->ListPanel().Rows());
+  view->SetPlayback(&counting);
+  CSkinListCtrl& list = view->ListPanel().List();
+  const int selectedBefore = list.NextSelectedRow();
+  QTest::keyPress(&list, Qt::Key_Space);
+  EXPECT_EQ(counting.toggles, 0);
+  QTest::keyRelease(&list, Qt::Key_Space);
+  EXPECT_EQ(counting.toggles, 1);
+  EXPECT_EQ(list.NextSelectedRow(), selectedBefore);
+  view->SetPlayback(nullptr);
 }
 
 TEST_F(ChildViewTest, TheCloseButtonHidesTheListAndTheShowListButtonBringsItBack) {

@@ -41,7 +41,7 @@ class IViewSnapshot {
 };
 
 // Until a player is plugged in: opening a row selects it; nothing plays.
-class SelectOnlyPlayback final : public IViewPlayback {
+class SelectOnlyPlayback : public IViewPlayback {
  public:
   explicit SelectOnlyPlayback(RecordingList& list) : list(list) {}
   QString CurrentKey() const override { return {}; }
