@@ -159,7 +159,13 @@ RecordingEntry* DataDirStruct::LoadTrack(const QString& key) {
   bool held = false;
   const int result = ReadMp4Track(e.track, e.path, &held);
   if (result == -1 && e.kind == KindMp4) RepairOffered = 1;
-  if (result == 0 && held) AppDialogs().MessageBox(LoadLocalString(kStringInUse, language));
+  if (result == 0 && held) {
+    const QString message = LoadLocalString(kStringInUse, language);
+    if (refusalSink)
+      refusalSink(message);
+    else
+      AppDialogs().MessageBox(message);
+  }
   return &e;
 }
 

@@ -55,9 +55,9 @@ class DataDirStruct {
   // Called with every refusal that AddFile shows (string number, path, the
   // full message), before the message box; for the command-line tool.
   std::function<void(int stringNumber, const QString& path, const QString& message)> refusalObserver;
-  // Where the refusals go to be shown, one by one in order (the main view
-  // shows each as a message box). Without a sink the catalogue asks
-  // AppDialogs itself.
+  // Where the refusals, and the message of a track that another program
+  // holds, go to be shown, one by one in order (the main view shows each as a
+  // message box). Without a sink the catalogue asks AppDialogs itself.
   std::function<void(const QString& message)> refusalSink;
 
  private:
