@@ -2,6 +2,7 @@
 // list panel and its keys, drops, the filter menu and header clicks, on the
 // shared recording fixtures.
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -233,6 +234,40 @@ TEST_F(ChildViewTest, ADraggedPanelSnapsToTheFramesBottomOrUndocks) {
   frame.move(frame.pos() + QPoint(0, -40));
   Drain();
   EXPECT_EQ(panel.y(), bottom + 11);
+}
+
+TEST_F(ChildViewTest, ABorderDragResizesTheFrameWithinTheSkinsRules) {
+  const QRect start = frame.frameGeometry();
+  const int right = start.x() + start.width();
+  auto drag = [&](int edge, QPoint cursor) {
+    // What a press on a frame piece's edge and a move with the button down send.
+    resizeEdge = edge;
+    QCursor::setPos(cursor);
+    SendMessage(view->Handle(), WM_MOUSEMOVE, 1, 0);
+    SendMessage(view->Handle(), WM_LBUTTONUP, 0, 0);
+    Drain();
+    return frame.frameGeometry();
+  };
+  QCursor::setPos(5, 5);
+  if (QCursor::pos() != QPoint(5, 5)) GTEST_SKIP() << "this platform does not move the pointer";
+  // The right border 300 pixels left of the skin width: the frame stays the
+  // skin's width (plus at most 2 for an even picture) and keeps its left.
+  QRect r = drag(HTRIGHT, QPoint(right - 300, start.y() + 100));
+  EXPECT_EQ(r.x(), start.x());
+  EXPECT_GE(r.width(), start.width());
+  EXPECT_LE(r.width(), start.width() + 2);
+  // Wider by 37: the video area ends a multiple of 4 wide, and the pieces follow.
+  r = drag(HTRIGHT, QPoint(r.x() + r.width() + 37, start.y() + 100));
+  const ViewSkinRects& skin = view->SkinRects();
+  const int vw = r.width() - skin.leftBorder.width() - skin.rightBorder.width();
+  EXPECT_EQ(vw % 2, 0);
+  EXPECT_GE(r.width(), start.width() + 37);
+  EXPECT_EQ(view->Label(kLblRightBorder).x() + view->Label(kLblRightBorder).width(), view->width());
+  // The bottom edge up beyond the skin height: the top stays.
+  r = drag(HTBOTTOM, QPoint(start.x() + 100, start.y() + 50));
+  EXPECT_EQ(r.y(), start.y());
+  EXPECT_GE(r.height(), start.height());
+  EXPECT_LE(r.height(), start.height() + 1);
 }
 
 TEST_F(ChildViewTest, AMaximisedFrameIsNotLaidOut) {
