@@ -14,6 +14,8 @@
 
 Q_LOGGING_CATEGORY(lcFrame, "roavix.frame")
 
+std::atomic<WindowHandle> mainViewWindow{0};
+
 CMainFrame::CMainFrame() : MessageWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName("CMainFrame");
   // A second copy looks for this title; it is never shown.

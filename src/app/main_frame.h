@@ -2,10 +2,15 @@
 // The top-level window: borderless, captionless, with cut-off corners; it holds
 // the main view as its only child.
 #include <QSize>
+#include <atomic>
 
 #include "platform/message_widget.h"
 
 class CChildView;
+
+// The main view's window, published by the frame that holds it; 0 until the
+// frame has created it. Components get their targets handed down instead.
+extern std::atomic<WindowHandle> mainViewWindow;
 
 class CMainFrame : public MessageWidget {
   Q_OBJECT

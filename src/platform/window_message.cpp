@@ -5,7 +5,6 @@
 #include <mutex>
 #include <unordered_map>
 
-std::atomic<WindowHandle> mainViewWindow{0};
 
 namespace {
 

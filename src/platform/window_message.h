@@ -68,7 +68,3 @@ std::intptr_t SendMessage(WindowHandle target, int id, WParam wParam = 0, LParam
 
 // True while a window with this handle exists.
 bool IsWindow(WindowHandle target);
-
-// The main view's window: target of every custom message; 0 until the frame
-// has created it.
-extern std::atomic<WindowHandle> mainViewWindow;
