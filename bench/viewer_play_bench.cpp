@@ -16,7 +16,9 @@ extern "C" {
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QEventLoop>
 #include <QPaintEvent>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -135,10 +137,19 @@ int main(int argc, char* argv[]) {
     PlaybackController& controller = playback.Controller();
     IPlayer& player = playback.Player();
 
-    auto pump = [] { QApplication::processEvents(QEventLoop::AllEvents, 2); };
+    // Waits in the event loop (not spinning, which would count as the
+    // viewer's CPU), looking every millisecond.
     auto waitFor = [&](const std::function<bool()>& pred, double limit) {
       const double end = clock.nsecsElapsed() / 1e9 + limit;
-      while (!pred() && clock.nsecsElapsed() / 1e9 < end) pump();
+      if (pred()) return true;
+      QEventLoop loop;
+      QTimer look;
+      look.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&look, &QTimer::timeout, [&] {
+        if (pred() || clock.nsecsElapsed() / 1e9 >= end) loop.quit();
+      });
+      look.start(1);
+      loop.exec();
       return pred();
     };
 
