@@ -65,10 +65,13 @@ bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat) {
   return !aborted();
 }
 
-bool WaitForFreeSlot(VideoState* vs) {
+int WaitForFreeSlot(VideoState* vs) {
   std::unique_lock guard(vs->pictureLock);
-  vs->pictureSignal.wait(guard, [vs] { return vs->pictureCount < 1 || vs->videoQueue.abortRequest.load(); });
-  return !vs->videoQueue.abortRequest.load();
+  auto stale = [vs] { return vs->decoderGeneration != vs->seekGeneration.load(); };
+  vs->pictureSignal.wait(guard,
+                         [&] { return vs->pictureCount < 1 || vs->videoQueue.abortRequest.load() || stale(); });
+  if (vs->videoQueue.abortRequest.load()) return -1;
+  return stale() ? 0 : 1;
 }
 
 void CountPicture(VideoState* vs, int index) {

@@ -71,6 +71,11 @@ void DoSeek(VideoState* vs, AVFormatContext* ic, int* eof) {
     vs->settleTargetUs = target;
     vs->seekGeneration.fetch_add(1);
     vs->seekSettle = kSeekSettleStart;
+    {
+      // A decoder waiting to queue a picture of the old place stops waiting.
+      std::lock_guard guard(vs->pictureLock);
+      vs->pictureSignal.notify_all();
+    }
     if (vs->HasAudio()) {
       vs->audioQueue.Flush();
       vs->audioQueue.Put(&FlushPacket);
@@ -166,7 +171,11 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
       if (!eof) EngineSleepMs(kFailedReadSleepMs);
       continue;
     }
-    endSent = false;
+    if (endSent) {
+      // More data after the end (a file still growing): not at the end yet.
+      endSent = false;
+      vs->readAtEnd = 0;
+    }
     if (packet->stream_index == vs->audioStreamIndex.load()) {
       if (vs->speed.load() == 1.0) vs->audioQueue.Put(packet);
     } else if (packet->stream_index == vs->videoStreamIndex.load()) {

@@ -189,7 +189,8 @@ int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos)
     return 0;
   }
 
-  if (!WaitForFreeSlot(vs)) return -1;
+  const int free = WaitForFreeSlot(vs);
+  if (free <= 0) return free;
   slot.duration = frameDelay;
   if (RendererFree()) {
     if (auto renderer = PrimaryRenderer()) renderer->UploadPicture(index, slot.pixels.get(), nullptr, nullptr, 0);

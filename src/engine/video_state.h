@@ -211,10 +211,12 @@ void NextPicture(VideoState* vs);
 // Decoding side, each false (or returning early) once the video queue is
 // aborted: a new start drops the pending picture and resets the display's
 // timing; the slot's buffer is made when it has none; only one picture is
-// ever pending; the filled slot at index becomes the pending picture.
+// ever pending, so the next waits for the display side (-1 aborted, 0 a seek
+// came meanwhile and the picture is of the old place, 1 the slot is free);
+// the filled slot at index becomes the pending picture.
 void ClearPictureQueue(VideoState* vs);
 bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat);
-bool WaitForFreeSlot(VideoState* vs);
+int WaitForFreeSlot(VideoState* vs);
 void CountPicture(VideoState* vs, int index);
 
 // audio_output.cpp
