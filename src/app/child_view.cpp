@@ -13,6 +13,7 @@
 #include "imagetools/defog_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/message_ids.h"
+#include "recordings/map/map_dlg.h"
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
 
@@ -107,6 +108,8 @@ void CChildView::CreatePanels() {
   // 10.
   controlPanel.SetViewSliders(sliders[kSliderProgress].Handle(), sliders[kSliderVolume].Handle(),
                               sliders[kSliderRate].Handle());
+  // A click on a route marker seeks as the end of a drag of the progress slider.
+  if (MapDlg* map = mapPanel.MapView()) map->SetOwner(Handle(), sliders[kSliderProgress].Handle());
   // 11. The defog dialog, hidden.
   defogDialog = std::make_unique<DefogDlg>(this, resources, language, AppDialogs());
   defogDialog->hide();

@@ -11,12 +11,14 @@
 #include "app/command_line.h"
 #include "app/main_frame.h"
 #include "app/playback/view_playback.h"
+#include "app/snapshot/view_snapshot.h"
 #include "platform/dialogs.h"
 #include "platform/logging_dialogs.h"
 #include "platform/process_values.h"
 #include "platform/program_files.h"
 #include "platform/qt_dialogs.h"
 #include "platform/single_instance.h"
+#include "recordings/map/map_dlg.h"
 #include "roavix_version.h"
 #include "skin/local_strings.h"
 
@@ -33,6 +35,7 @@ void ReadScreenSize() {
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");
+  PrepareMapBrowser();
   QApplication app(argc, argv);
   const CommandLine command = ParseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
   switch (command.action) {
@@ -86,13 +89,21 @@ int main(int argc, char* argv[]) {
       // Playback on the engine, for the view's life.
       ViewPlayback playback(*frame.View());
       frame.View()->SetPlayback(&playback);
+      // Snapshots of the picture on screen: save, print, defog.
+      CChildView& view = *frame.View();
+      ViewSnapshot snapshot(
+          &view, playback.Player(), [&playback] { playback.Pause(); },
+          [&playback] { playback.FullScreen().LeaveFullScreen(); }, *view.DefogDialog(), AppDialogs(),
+          view.Language());
+      view.SetSnapshot(&snapshot);
       frame.show();
       frame.repaint();
       // What the command line named, once the view exists.
       if (!command.paths.isEmpty()) frame.View()->AddPaths(command.paths);
       result = QApplication::exec();
+      view.SetSnapshot(nullptr);
       playback.Shutdown();
-      frame.View()->SetPlayback(nullptr);
+      view.SetPlayback(nullptr);
     }
   }
   UnloadStringBundle();
