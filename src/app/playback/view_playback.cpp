@@ -15,6 +15,8 @@ const char* const kProgramName = "Roavix";
 const char* const kAwakeReason = "Playing a recording";
 
 void Write(CSliderCtrlEx& slider, int position) {
+  // The thumb the user is dragging stays under the mouse; the release seeks.
+  if (slider.IsPressed()) return;
   slider.SetPos(position);
   slider.update();
 }

@@ -115,6 +115,28 @@ TEST_F(ViewPlaybackTest, DoubleClickPlaysAndTheTickFollows) {
   EXPECT_EQ(view->Slider(kSliderProgress).GetPos(), 0);
 }
 
+TEST_F(ViewPlaybackTest, TheTickLeavesADraggedProgressThumbAlone) {
+  view->AddPaths({card.path()});
+  ASSERT_TRUE(Controller().IsOpen());
+  CSliderCtrlEx& bar = view->Slider(kSliderProgress);
+  ASSERT_TRUE(Until([&] { return bar.GetPos() > 5; }));
+  // Held near the end while the recording plays on from its start.
+  const QRect thumb = bar.ThumbRect();
+  QTest::mousePress(&bar, Qt::LeftButton, {}, thumb.center());
+  QTest::mouseMove(&bar, QPoint(bar.width() - 20, thumb.center().y()));
+  const int held = bar.GetPos();
+  ASSERT_GT(held, 100);
+  const int panelBefore = Panel().ProgressSlider().GetPos();
+  ASSERT_TRUE(Until([&] { return Panel().ProgressSlider().GetPos() > panelBefore + 3; }));
+  EXPECT_EQ(bar.GetPos(), held);
+  EXPECT_TRUE(bar.IsPressed());
+  QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() - 20, thumb.center().y()));
+  EXPECT_FALSE(bar.IsPressed());
+  // The release seeks there; the tick moves the thumb again from there.
+  ASSERT_TRUE(Until([&] { return Panel().ProgressSlider().GetPos() >= held - 2; }));
+  EXPECT_GE(bar.GetPos(), held - 2);
+}
+
 TEST_F(ViewPlaybackTest, FullScreenWithTheControlPanel) {
   view->MapPanel().hide();
   view->ListPanel().show();
