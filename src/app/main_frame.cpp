@@ -10,6 +10,7 @@
 
 #include "app/child_view.h"
 #include "app/frame_shape.h"
+#include "app/video/full_screen.h"
 #include "platform/message_ids.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "roavix.frame")
@@ -73,8 +74,9 @@ std::intptr_t CMainFrame::OnWindowMessage(int id, WParam wParam, LParam) {
 }
 
 void CMainFrame::UpdateShape() {
-  // No region when maximised or before the view exists.
-  if ((windowState() & Qt::WindowMaximized) || !view) {
+  // No region when maximised, in full screen (the frame covers the monitor)
+  // or before the view exists.
+  if ((windowState() & Qt::WindowMaximized) || fullScreenChannel != kNoFullScreen || !view) {
     clearMask();
   } else {
     setMask(FrameShape(width(), height()));

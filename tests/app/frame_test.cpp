@@ -9,6 +9,7 @@
 #include "app/loading_msg_dlg.h"
 #include "app/main_frame.h"
 #include "app/version_string.h"
+#include "app/video/full_screen.h"
 #include "platform/message_ids.h"
 #include "roavix_version.h"
 
@@ -65,6 +66,17 @@ TEST(MainFrame, ShapeMinimumSizeAndTitle) {
   QApplication::processEvents();
   EXPECT_FALSE(frame.mask().contains(QPoint(497, 319 - 1)));
   EXPECT_TRUE(frame.mask().contains(QPoint(497, 319 - 2)));
+
+  // Covering a monitor the frame is whole to its corners; leaving cuts them again.
+  fullScreenChannel = 0;
+  frame.resize(520, 340);
+  QApplication::processEvents();
+  EXPECT_TRUE(frame.mask().isEmpty());
+  fullScreenChannel = kNoFullScreen;
+  frame.resize(500, 320);
+  QApplication::processEvents();
+  EXPECT_FALSE(frame.mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(frame.mask().contains(QPoint(200, 150)));
 
   frame.SetMinimumTrackSize(QSize(640, 400));
   EXPECT_EQ(frame.minimumSize(), QSize(640, 400));
