@@ -2,6 +2,7 @@
 #include "engine/engine.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/engine_clock.h"
@@ -28,6 +29,21 @@ constexpr std::uint32_t kShadowColour = 0xFF646464;
 constexpr std::uint32_t kLightColour = 0xFFF0F0F0;
 
 bool engineStarted = false;
+
+// Sets the speed. Back at normal speed from another one, the sound of the
+// place on screen is gone (the read thread dropped it and read on), so the
+// recording is sought to the picture on screen: the sound starts again with
+// it as after any seek. A seek already pending does the same.
+void SetSpeed(VideoState* vs, double speed) {
+  const double before = vs->speed.exchange(speed);
+  if (speed != 1.0 || before == 1.0 || !vs->HasAudio() || !vs->HasVideo()) return;
+  if (!vs->containerOpen.load() || vs->ended.load() || vs->seekRequest.load()) return;
+  const double shown = vs->videoCurrentPts.load();
+  vs->seekFlags = vs->seekFlags.load() & ~kSeekByteFlag;
+  vs->seekTarget = static_cast<std::int64_t>(std::max(shown + kSeekSettleDistance, 0.0) * 1000000.0);
+  vs->seekRelative = 0;
+  vs->seekRequest = 1;
+}
 
 // Makes the primary renderer on the video window: 0 when both steps worked.
 std::shared_ptr<IRenderable> MakeRenderer(const char* initTag, const char* surfaceTag, bool* ok) {
@@ -137,7 +153,7 @@ void EngineClose(VideoState* vs) {
 
 void EnginePlay(VideoState* vs) {
   if (!vs) return;
-  vs->speed = 1.0;
+  SetSpeed(vs, 1.0);
   vs->step = 0;
   vs->noWait = 0;
   drawSkipped = 0;
@@ -154,7 +170,7 @@ void EnginePause(VideoState* vs) {
 
 void EngineStep(VideoState* vs) {
   if (!vs) return;
-  vs->speed = 1.0;
+  SetSpeed(vs, 1.0);
   vs->noWait = 1;
   if (vs->paused.load()) TogglePause(vs);
   vs->step = 1;
@@ -163,7 +179,7 @@ void EngineStep(VideoState* vs) {
 
 void EngineSetSpeed(VideoState* vs, int n, bool faster) {
   if (!vs || n <= 0) return;
-  vs->speed = faster ? static_cast<double>(n) : 1.0 / n;
+  SetSpeed(vs, faster ? static_cast<double>(n) : 1.0 / n);
   vs->noWait = 0;
   if (!NoteIfRendererBusy()) EngineRepaint(vs);
 }

@@ -21,7 +21,6 @@ namespace {
 constexpr int kPausedPollMs = 10;
 // After a seek the first picture shown is the first within this distance
 // before the target, or after it (seconds).
-constexpr double kSeekSettleDistance = 0.1;
 // How far a picture may be shown after the packets that come after it.
 constexpr double kReorderMargin = 0.5;
 

@@ -28,6 +28,8 @@ inline constexpr double kUntimed = std::numeric_limits<double>::quiet_NaN();
 // "none" for frameLastPts after a seek.
 inline constexpr double kNoPts = -9.223372036854776e18;
 inline constexpr int kSeekSettleStart = 4;
+// After a seek, pictures from this far before the target on are shown.
+inline constexpr double kSeekSettleDistance = 0.1;  // seconds
 inline constexpr int kAudioBuffer2Bytes = 768000;
 inline constexpr int kSilenceBytes = 1024;
 inline constexpr int kAudioDiffAvgCount = 20;

@@ -1,7 +1,7 @@
 // Sound through SDL's disk driver, which writes what the device plays to a
 // file: volume, silence while paused and away from normal speed, sound in
-// step with the picture after the open and after a seek; and the device's
-// channel layout for 1 to 8 decoder channels.
+// step with the picture after the open, after a seek and back at normal
+// speed; and the device's channel layout for 1 to 8 decoder channels.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/engine_clock.h"
 #include "engine/video_state.h"
 #include "engine_test_support.h"
 
@@ -106,6 +107,7 @@ struct ShownWithSound {
   double pts;
   double shownTime;  // engine clock, seconds
   std::uint64_t seeks;
+  double speed;
   std::int64_t callbackUs;  // the device's last callback began then...
   long long callbackByte;   // ...at this byte of everything it was given
 };
@@ -125,79 +127,78 @@ std::vector<long long> BurstStarts(const std::vector<std::int16_t>& samples, int
   return starts;
 }
 
-TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
-  // The recording is silent but for a short burst every half second (on
-  // every 15th picture). For each picture shown from half a second after the
-  // open or the seek on, the byte the device plays at that moment (by the
-  // engine's own reckoning of the device's delay: one device buffer) is
-  // looked up in what the disk driver wrote: the time of the sound there,
-  // counted from the burst before it, must be the picture's time.
-  const QString file = dir.filePath("bursts.raw");
-  setenv("SDL_DISKAUDIOFILE", QFile::encodeName(file).constData(), 1);
-  EngineSetVolume(128);
-  std::atomic<VideoState*> playing{nullptr};
-  std::mutex lock;
-  std::vector<ShownWithSound> shown;  // guarded by lock
-  EngineSetShowObserver([&](const ShownPictureInfo& info) {
-    VideoState* vs = playing.load();
-    if (!vs) return;
-    ShownWithSound s{info.pts, info.shownTime, info.seeks, 0, 0};
-    for (;;) {
-      const unsigned before = vs->audioCallbackSequence.load();
-      s.callbackUs = vs->audioCallbackTime.load();
-      s.callbackByte = vs->audioCallbackStartByte.load();
-      if (before % 2 == 0 && vs->audioCallbackSequence.load() == before) break;
-    }
-    std::lock_guard guard(lock);
-    shown.push_back(s);
-  });
-  VideoState* vs = OpenFixture("bursts.mp4");
-  ASSERT_NE(vs, nullptr);
-  playing = vs;
-  auto played = [&](std::uint64_t seeks, double seconds) {
-    std::lock_guard guard(lock);
+// Plays bursts.mp4 into its own sound file and keeps every picture shown
+// with where the device was in the sound at that moment.
+class SoundAndPictures {
+ public:
+  explicit SoundAndPictures(const QString& file) : file_(file) {
+    setenv("SDL_DISKAUDIOFILE", QFile::encodeName(file).constData(), 1);
+    EngineSetVolume(128);
+    EngineSetShowObserver([this](const ShownPictureInfo& info) {
+      VideoState* vs = playing_.load();
+      if (!vs) return;
+      ShownWithSound s{info.pts, info.shownTime, info.seeks, info.speed, 0, 0};
+      for (;;) {
+        const unsigned before = vs->audioCallbackSequence.load();
+        s.callbackUs = vs->audioCallbackTime.load();
+        s.callbackByte = vs->audioCallbackStartByte.load();
+        if (before % 2 == 0 && vs->audioCallbackSequence.load() == before) break;
+      }
+      std::lock_guard guard(lock_);
+      shown_.push_back(s);
+    });
+    vs_ = OpenFixture("bursts.mp4");
+    playing_ = vs_;
+  }
+  ~SoundAndPictures() { Close(); }
+
+  VideoState* state() const { return vs_; }
+  // Whether pictures of the start `seeks` have been shown for `seconds`.
+  bool Played(std::uint64_t seeks, double seconds) {
+    std::lock_guard guard(lock_);
     double first = -1;
-    for (const ShownWithSound& s : shown) {
+    for (const ShownWithSound& s : shown_) {
       if (s.seeks != seeks) continue;
       if (first < 0) first = s.shownTime;
       if (s.shownTime - first >= seconds) return true;
     }
     return false;
-  };
-  ASSERT_TRUE(WaitUntil([&] { return played(0, 1.6); }, 10000));
-  EngineSeekFraction(vs, 0.5);
-  ASSERT_TRUE(WaitUntil([&] { return played(1, 1.6); }, 10000));
-  const int channels = vs->targetParams.channels;
-  const int rate = vs->targetParams.rate;
-  const double bytesPerSecond = 2.0 * channels * rate;
-  const double deviceDelay = vs->audioHwBufferSize / bytesPerSecond;
-  playing = nullptr;
-  EngineSetShowObserver(nullptr);
-  EngineClose(vs);
-
-  QFile raw(file);
-  ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-  const QByteArray bytes = raw.readAll();
-  std::vector<std::int16_t> samples;
-  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-    std::int16_t sample;
-    std::memcpy(&sample, bytes.constData() + i, 2);
-    samples.push_back(sample);
   }
-  const std::vector<long long> bursts = BurstStarts(samples, channels, rate);
-  ASSERT_GE(bursts.size(), 4u);
+  // Closes the recording and reads the sound; false when there is none.
+  bool Close() {
+    if (!vs_) return false;
+    channels_ = vs_->targetParams.channels;
+    rate_ = vs_->targetParams.rate;
+    hwBufferBytes_ = vs_->audioHwBufferSize;
+    playing_ = nullptr;
+    EngineSetShowObserver(nullptr);
+    EngineClose(vs_);
+    vs_ = nullptr;
+    QFile raw(file_);
+    if (!raw.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = raw.readAll();
+    samples_.resize(bytes.size() / 2);
+    std::memcpy(samples_.data(), bytes.constData(), samples_.size() * 2);
+    return true;
+  }
+  std::vector<ShownWithSound> Shown() {
+    std::lock_guard guard(lock_);
+    return shown_;
+  }
 
-  for (std::uint64_t seeks : {0u, 1u}) {
-    SCOPED_TRACE(seeks ? "after the seek" : "after the open");
-    // Each picture's moment on screen jitters on a busy machine; the
-    // sound runs on evenly: the middle of the differences counts.
-    double first = -1;
+  // For each picture picked, the byte the device plays at the moment it is
+  // shown (by the engine's own reckoning of the device's delay: one device
+  // buffer) is looked up in what the disk driver wrote: the time of the
+  // sound there, counted from the burst before it, less the picture's time.
+  // The middle of those differences, or NaN with fewer than 20 pictures.
+  double MedianDifference(const std::function<bool(const ShownWithSound&)>& picked) {
+    const std::vector<long long> bursts = BurstStarts(samples_, channels_, rate_);
+    if (bursts.size() < 4) return std::nan("");
+    const double bytesPerSecond = 2.0 * channels_ * rate_;
+    const double deviceDelay = hwBufferBytes_ / bytesPerSecond;
     std::vector<double> differences;
-    for (const ShownWithSound& s : shown) {
-      if (s.seeks != seeks) continue;
-      if (first < 0) first = s.shownTime;
-      const double since = s.shownTime - first;
-      if (since < 0.5 || since > 1.5) continue;
+    for (const ShownWithSound& s : Shown()) {
+      if (!picked(s)) continue;
       const double heard = s.callbackByte + (s.shownTime - s.callbackUs / 1e6 - deviceDelay) * bytesPerSecond;
       auto after = std::upper_bound(bursts.begin(), bursts.end(), static_cast<long long>(heard));
       if (after == bursts.begin()) continue;  // the first burst may be cut by the start
@@ -206,9 +207,85 @@ TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
       const double burstTime = std::round((s.pts - fromBurst) / 0.5) * 0.5;
       differences.push_back(burstTime + fromBurst - s.pts);
     }
-    ASSERT_GE(differences.size(), 20u);
+    if (differences.size() < 20) return std::nan("");
     std::sort(differences.begin(), differences.end());
-    EXPECT_NEAR(differences[differences.size() / 2], 0.0, 0.040);
+    return differences[differences.size() / 2];
+  }
+
+ private:
+  QString file_;
+  VideoState* vs_ = nullptr;
+  std::atomic<VideoState*> playing_{nullptr};
+  std::mutex lock_;
+  std::vector<ShownWithSound> shown_;  // guarded by lock_
+  std::vector<std::int16_t> samples_;
+  int channels_ = 0, rate_ = 0, hwBufferBytes_ = 0;
+};
+
+TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
+  // The recording is silent but for a short burst every half second (on
+  // every 15th picture); the pictures from half a second after the open or
+  // the seek on count.
+  SoundAndPictures run(dir.filePath("bursts.raw"));
+  VideoState* vs = run.state();
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return run.Played(0, 1.6); }, 10000));
+  EngineSeekFraction(vs, 0.5);
+  ASSERT_TRUE(WaitUntil([&] { return run.Played(1, 1.6); }, 10000));
+  ASSERT_TRUE(run.Close());
+  const std::vector<ShownWithSound> shown = run.Shown();
+  for (std::uint64_t seeks : {0u, 1u}) {
+    SCOPED_TRACE(seeks ? "after the seek" : "after the open");
+    // Each picture's moment on screen jitters on a busy machine; the
+    // sound runs on evenly: the middle of the differences counts.
+    double first = -1;
+    for (const ShownWithSound& s : shown)
+      if (s.seeks == seeks) {
+        first = s.shownTime;
+        break;
+      }
+    const double median = run.MedianDifference([&](const ShownWithSound& s) {
+      const double since = s.shownTime - first;
+      return s.seeks == seeks && since >= 0.5 && since <= 1.5;
+    });
+    ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
+    EXPECT_NEAR(median, 0.0, 0.040);
+  }
+}
+
+TEST_F(AudioTest, SoundLinesUpWithThePictureBackAtNormalSpeed) {
+  // A moment at another speed, then normal speed again: from half a second
+  // after the return on, the sound is in step with the picture again.
+  struct Case {
+    const char* name;
+    int n;
+    bool faster;
+  };
+  const Case cases[] = {{"from 2x", 2, true}, {"from 1/2x", 2, false}};
+  int runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundAndPictures run(dir.filePath(QString("back%1.raw").arg(runs++)));
+    VideoState* vs = run.state();
+    ASSERT_NE(vs, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return run.Played(0, 0.6); }, 10000));
+    EngineSetSpeed(vs, c.n, c.faster);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const double back = WallClock();
+    EngineSetSpeed(vs, 1, true);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const auto shown = run.Shown();
+          return !shown.empty() && shown.back().shownTime - back >= 1.6;
+        },
+        10000));
+    ASSERT_TRUE(run.Close());
+    const double median = run.MedianDifference([&](const ShownWithSound& s) {
+      const double since = s.shownTime - back;
+      return s.speed == 1.0 && since >= 0.5 && since <= 1.5;
+    });
+    ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
+    EXPECT_NEAR(median, 0.0, 0.040);
   }
 }
 
