@@ -111,17 +111,19 @@ void FullScreenSwitch::LeaveFullScreen() {
 void FullScreenSwitch::RestoreFrameAndPanels() {
   // Nothing to put back when full screen was never entered.
   if (savedFrame.isNull()) return;
-  parts.frame->setMinimumSize(savedMinimumSize);
-  parts.frame->setGeometry(savedFrame);
-  savedFrame = QRect();
-  if (parts.layout) parts.layout();
-  parts.video1->show();
+  // The panels first: shown again, the docked ones follow the frame back
+  // from under the monitor's bottom edge.
   auto restore = [](QWidget* panel, bool visible) {
     if (panel) panel->setVisible(visible);
   };
   restore(parts.mapPanel, mapWasVisible);
   restore(parts.defogDialog, defogWasVisible);
   restore(parts.listPanel, listWasVisible);
+  parts.frame->setMinimumSize(savedMinimumSize);
+  parts.frame->setGeometry(savedFrame);
+  savedFrame = QRect();
+  if (parts.layout) parts.layout();
+  parts.video1->show();
   if (parts.defogDialog && defogWasVisible) parts.defogDialog->raise();
   parts.frame->raise();
 }

@@ -141,6 +141,8 @@ TEST_F(ViewPlaybackTest, FullScreenWithTheControlPanel) {
   view->MapPanel().hide();
   view->ListPanel().show();
   const QRect before = frame.geometry();
+  QApplication::processEvents();
+  const QRect listBefore = view->ListPanel().geometry();
   view->AddPaths({card.path()});
   ASSERT_TRUE(Until([&] { return playback->Player().ShowsOnPrimary() && view->Slider(kSliderProgress).GetPos() > 0; }));
   QTest::mouseDClick(&view->VideoWindow0(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -165,6 +167,7 @@ TEST_F(ViewPlaybackTest, FullScreenWithTheControlPanel) {
   EXPECT_FALSE(Panel().isVisible());
   EXPECT_EQ(frame.geometry(), before);
   EXPECT_TRUE(view->ListPanel().isVisible());
+  EXPECT_EQ(view->ListPanel().geometry(), listBefore);  // docked under the frame again
   EXPECT_FALSE(view->MapPanel().isVisible());
 }
 
