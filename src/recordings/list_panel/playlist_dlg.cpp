@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "platform/dialog_keys.h"
 #include "platform/message_ids.h"
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
@@ -171,23 +172,12 @@ bool PlaylistDlg::PreTranslateKey(QEvent* event) {
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (event->type() == QEvent::KeyPress) {
-    if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier)) {
+    if (IsCloseWindowKey(*key)) {
       if (QWidget* frame = Frame()) frame->close();
       return true;
     }
-    switch (key->key()) {
-      case Qt::Key_Escape:
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-      case Qt::Key_Space:
-      case Qt::Key_Cancel:
-        return true;
-      case Qt::Key_Delete:
-        if (owner && !owner->InFullScreen()) owner->DeleteSelected();
-        return false;
-      default:
-        return false;
-    }
+    if (key->key() == Qt::Key_Delete && owner && !owner->InFullScreen()) owner->DeleteSelected();
+    return IsDialogKey(key->key());
   }
   if (key->key() == Qt::Key_Space && !key->isAutoRepeat() && owner && owner->ViewHandle())
     SendMessage(owner->ViewHandle(), WM_TOGGLE_PLAY);

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 
+#include "platform/dialog_keys.h"
 #include "platform/message_ids.h"
 #include "recordings/map/map_dlg.h"
 #include "skin/controls/control_factory.h"
@@ -124,20 +125,11 @@ void MapBGDlg::EndEdgeDrag() {
 bool MapBGDlg::PreTranslateKey(QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier)) {
+  if (IsCloseWindowKey(*key)) {
     if (QWidget* frame = Frame()) frame->close();
     return true;
   }
-  switch (key->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-    case Qt::Key_Cancel:
-      return true;
-    default:
-      return false;
-  }
+  return IsDialogKey(key->key());
 }
 
 bool MapBGDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include "platform/dialog_keys.h"
 #include "platform/message_ids.h"
 #include "platform/network_state.h"
 #include "platform/program_files.h"
@@ -202,20 +203,11 @@ bool MapDlg::HandleKey(QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_F4 && (key->modifiers() & Qt::AltModifier)) {
+  if (IsCloseWindowKey(*key)) {
     if (event->type() == QEvent::KeyPress && mainWindow) mainWindow->close();
     return true;
   }
-  switch (key->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-    case Qt::Key_Cancel:
-      return true;
-    default:
-      return false;
-  }
+  return IsDialogKey(key->key());
 }
 
 bool MapDlg::eventFilter(QObject* watched, QEvent* event) {
