@@ -148,9 +148,7 @@ bool RepairWaitDlg::OfferRestore() {
   restoreOffered = true;
   const QString name = QFile::decodeName(path.filename().c_str());
   const QString backup = QFile::decodeName(RepairBackupPath(path).filename().c_str());
-  const QString question = QString("An earlier repair of %1 was stopped; the recording is kept whole as %2.\n\n"
-                                   "Put it back under its own name and repair it again?")
-                               .arg(name, backup);
+  const QString question = LoadLocalString(kRestoreString, language).arg(name, backup);
   if (AppDialogs().MessageBox(question, MessageButtons::YesNo, this) != IDYES) return false;
   const RepairRestoreResult restored = RestoreOriginal(path);
   if (!restored.restored) {

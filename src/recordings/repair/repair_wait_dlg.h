@@ -29,6 +29,8 @@ class RepairWaitDlg : public QDialog, public MessageTarget {
   static constexpr int kPictureId = 1007;
   static constexpr int kProgressId = 1067;
   static constexpr int kLabelString = 236;
+  // The restore question: %1 the recording's name, %2 the backup's.
+  static constexpr int kRestoreString = 242;
   static constexpr int kAnimationPicture = 327;
   // Pause after the last write, so that a full bar is seen.
   static constexpr int kFinishedPauseMs = 500;

@@ -111,7 +111,9 @@ TEST_P(RepairWaitDlgRestore, AsksAndOnYesPutsTheRecordingBackAndRepairsIt) {
   EXPECT_EQ(Run(dialog), answer == IDYES ? QDialog::Accepted : QDialog::Rejected);
   ASSERT_EQ(dialogs.Questions().size(), 1u);
   EXPECT_EQ(dialogs.Questions()[0].buttons, MessageButtons::YesNo);
-  EXPECT_TRUE(dialogs.Questions()[0].text.contains("original_0101123000012.mp4"));
+  EXPECT_EQ(dialogs.Questions()[0].text,
+            "An earlier repair of 0101123000012.mp4 was stopped; the recording is kept whole as "
+            "original_0101123000012.mp4.\n\nPut it back under its own name and repair it again?");
   const std::filesystem::path name = path.toStdString();
   EXPECT_TRUE(ReadFileBytes(RepairBackupPath(name)) == original);
   if (answer == IDYES) {
