@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/program_files.h"
+#include "recordings/list_panel/list_panel_layout.h"
 #include "skin/controls/button_ex.h"
 #include "skin/controls/picture_ex.h"
 #include "skin/controls/skin_list_ctrl.h"
@@ -230,7 +231,9 @@ QImage ListPanel(Builder& b, const ResStorage& storage, Look look, std::uint16_t
       return text.isEmpty() ? QString(fallback) : text;
     };
     list->setHeaderLabels({"", heading(161, "Type"), heading(162, "Date/Time"), heading(235, "File name")});
-    const int widths[] = {0, 100, 140, 170};
+    const ListImages images = ImagesOf<ListImages>(storage.GetImages(kList));
+    const ListColumnWidths widths = FitListColumns(WidestTypeText(QFontMetrics(font), language),
+                                                   b.Rect(kList).width() - images.verScrollbarTop.width());
     for (int c = 0; c < 4; ++c) list->setColumnWidth(c, widths[c]);
     for (int i = 0; i < 30; ++i) {
       const bool locked = i % 7 == 3;
@@ -242,7 +245,7 @@ QImage ListPanel(Builder& b, const ResStorage& storage, Look look, std::uint16_t
       list->AppendRow({type, type, QString("06-14 %1:%2").arg(8 + i / 12, 2, 10, QChar('0')).arg((i * 5) % 60, 2, 10, QChar('0')), name},
                       name.toLower());
     }
-    list->SetImages(ImagesOf<ListImages>(storage.GetImages(kList)));
+    list->SetImages(images);
     list->SetRowSelected(6, true);
     list->SetRowSelected(7, true);
     list->SetSelectionMark(7);

@@ -1,5 +1,15 @@
 #include "recordings/list_panel/list_panel_layout.h"
 
+#include <algorithm>
+
+#include "skin/local_strings.h"
+
+namespace {
+
+constexpr int kTypeHeading = 161, kTypeNormal = 165, kTypeReadOnly = 166;
+
+}  // namespace
+
 ListPanelLayout LayoutListPanel(const ListPanelSkin& skin, int w, int h, int barHeight) {
   ListPanelLayout out;
   out.background = QRect(0, 0, w, h - barHeight);
@@ -18,4 +28,19 @@ QRect FinishListPanelResize(const QRect& outline, int edge, const ListPanelSkin&
       top = bottom - h0;
   }
   return QRect(outline.x(), top, skin.panel.width(), bottom - top);
+}
+
+int WidestTypeText(const QFontMetrics& metrics, std::uint16_t language) {
+  int widest = metrics.horizontalAdvance(LoadLocalString(kTypeHeading, language));
+  for (const std::uint16_t lang : {kLangEnglish, kLangJapanese, kLangKorean, kLangRussian})
+    for (const int number : {kTypeNormal, kTypeReadOnly})
+      widest = std::max(widest, metrics.horizontalAdvance(LoadLocalString(number, lang)));
+  return widest;
+}
+
+ListColumnWidths FitListColumns(int widestType, int available) {
+  int type = std::max(kTypeColumnMin, widestType + kCellTextMargin);
+  int name = std::clamp(available - type - kDateColumnWidth, kNameColumnMin, kNameColumnWidth);
+  type = std::max(kTypeColumnMin, std::min(type, available - kDateColumnWidth - name));
+  return {0, type, kDateColumnWidth, name};
 }

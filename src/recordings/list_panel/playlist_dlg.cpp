@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kHeadingType = 161, kHeadingDate = 162, kHeadingName = 235;
-constexpr int kColumnWidths[kSkinListColumns] = {0, 100, 140, 170};
 constexpr int kAddTooltip = 201, kDeleteTooltip = 202, kCloseTooltip = 198;
 constexpr int kMenuFolder = 176, kMenuFiles = 177;
 constexpr int kListFontPixels = 15;
@@ -45,7 +44,8 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   list.setObjectName(QString::number(kListId));
   list.setGeometry(skin.list);
   list.Init([this] { return owner ? owner->CurrentRow() : -1; });
-  list.SetImages(ImagesOf<ListImages>(storageRef.GetImages(kListComponent)));
+  const ListImages listImages = ImagesOf<ListImages>(storageRef.GetImages(kListComponent));
+  list.SetImages(listImages);
   QPalette colours = list.palette();
   colours.setColor(QPalette::Base, QColor(48, 38, 44));
   colours.setColor(QPalette::Text, QColor(222, 222, 222));
@@ -55,7 +55,10 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   list.setFont(font);
   list.setHeaderLabels({QString(), LoadLocalString(kHeadingType, language), LoadLocalString(kHeadingDate, language),
                         LoadLocalString(kHeadingName, language)});
-  for (int column = 0; column < kSkinListColumns; ++column) list.setColumnWidth(column, kColumnWidths[column]);
+  // The type column fits its longest label in any language in this font.
+  const ListColumnWidths widths = FitListColumns(WidestTypeText(QFontMetrics(font), language),
+                                                 skin.list.width() - listImages.verScrollbarTop.width());
+  for (int column = 0; column < kSkinListColumns; ++column) list.setColumnWidth(column, widths[column]);
   list.SetGridLines(true);
   list.Header()->notifyTarget = view;
   list.dropTarget = view;
