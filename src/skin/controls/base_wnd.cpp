@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QToolTip>
 
 #include "platform/message_ids.h"
 #include "skin/controls/drop_forward.h"
+#include "skin/controls/tool_tip_text.h"
 
 CBaseWnd::CBaseWnd(QWidget* parent) : MessageWidget(parent) {
   // Mouse moves without a button feed the hover tracking.
@@ -115,6 +117,15 @@ void CBaseWnd::CancelPress() {
   pressed = false;
   if (mouseGrabber() == this) releaseMouse();
   Redraw();
+}
+
+bool CBaseWnd::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), ToolTipMarkup(toolTip(), QToolTip::font()), this,
+                       QRect(), toolTipDuration());
+    return true;
+  }
+  return MessageWidget::event(event);
 }
 
 void CBaseWnd::leaveEvent(QEvent* event) {

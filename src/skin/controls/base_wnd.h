@@ -67,6 +67,8 @@ class CBaseWnd : public MessageWidget {
 
  protected:
   std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;
+  // Shows the control's tip wrapped at kToolTipMaxWidth.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,8 +1,10 @@
 // The skinned button, slider and label driven as real widgets.
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "skin/controls/button_ex.h"
 #include "skin/controls/slider_ctrl_ex.h"
 #include "skin/controls/static_ex.h"
+#include "skin/controls/tool_tip_text.h"
 #include "skin/controls/control_test_support.h"
 
 namespace {
@@ -47,6 +50,38 @@ TEST(Button, SizesToTheNormalImageAndDrawsEachState) {
   f.button.setEnabled(false);
   EXPECT_EQ(Render(&f.button).pixel(5, 5), qRgb(90, 90, 90));
   EXPECT_EQ(f.button.CurrentState(), CButtonEx::kDisable);
+}
+
+TEST(ToolTip, ShortAndRichTipsStayLongOnesWrapAtTheirWidth) {
+  const QFont font = QToolTip::font();
+  for (const QString& text : {QString(), QString("Close"), QString("<b>Close</b>")})
+    EXPECT_EQ(ToolTipMarkup(text, font), text);
+  const QString longText = QString("Tom & Jerry: ") + QString("a long tip ").repeated(12);
+  ASSERT_GT(QFontMetrics(font).horizontalAdvance(longText), kToolTipMaxWidth);
+  const QString markup = ToolTipMarkup(longText, font);
+  EXPECT_TRUE(markup.contains("width='200'")) << markup.toStdString();
+  EXPECT_TRUE(markup.contains("white-space:pre-wrap")) << markup.toStdString();
+  EXPECT_TRUE(markup.contains("Tom &amp; Jerry")) << markup.toStdString();
+}
+
+TEST(ToolTip, AButtonShowsItsLongTipWrappedAtTheWidth) {
+  ButtonFixture f;
+  const QString longText = QString("a long tip ").repeated(12);
+  f.button.setToolTip(longText);
+  QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), f.button.mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&f.button, &help);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), ToolTipMarkup(longText, QToolTip::font()));
+  EXPECT_EQ(f.button.toolTip(), longText);
+  QWidget* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "qtooltip_label" && w->isVisible()) tip = w;
+  ASSERT_NE(tip, nullptr);
+  const int line = QFontMetrics(QToolTip::font()).height();
+  EXPECT_GE(tip->width(), kToolTipMaxWidth);
+  EXPECT_LE(tip->width(), kToolTipMaxWidth + 30);  // the tip's own margins
+  EXPECT_GE(tip->height(), 3 * line);
+  QToolTip::hideText();
 }
 
 TEST(Button, ClickIsPostedOnceAfterTheReleaseOverTheButton) {
