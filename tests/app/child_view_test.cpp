@@ -17,6 +17,7 @@
 #include "imagetools/defog_dlg.h"
 #include "platform/message_ids.h"
 #include "platform/scripted_dialogs.h"
+#include "real_view_fixture.h"
 #include "recordings/fixture_paths.h"
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
@@ -27,16 +28,8 @@ namespace {
 // The fixtures the catalogue accepts (the unfinished ones sit in subfolders).
 constexpr int kFixtureRecordings = 4;
 
-class ChildViewTest : public ::testing::Test {
+class ChildViewTest : public RealViewTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName()))); }
-
-  void SetUp() override {
-    ASSERT_TRUE(frame.Create());
-    frame.show();
-    QApplication::processEvents();
-    view = frame.View();
-  }
   void Drain() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
@@ -49,10 +42,6 @@ class ChildViewTest : public ::testing::Test {
   // Straight to the widget's handler, as a drag session delivers it.
   static void Deliver(QObject& widget, QDropEvent& drop) { widget.event(&drop); }
   int OpenRequests() { return static_cast<SelectOnlyPlayback&>(view->Playback()).OpenRequests(); }
-
-  ScriptedDialogs dialogs;
-  CMainFrame frame;
-  CChildView* view = nullptr;
 };
 
 TEST_F(ChildViewTest, CreationBuildsEverythingAndDocksThePanels) {

@@ -93,6 +93,7 @@ void CBaseWnd::mouseMoveEvent(QMouseEvent* event) {
     Redraw();
   }
   MessageWidget::mouseMoveEvent(event);
+  if ((event->buttons() & Qt::LeftButton) && KeepsPresses()) event->accept();
 }
 
 void CBaseWnd::mousePressEvent(QMouseEvent* event) {
@@ -101,11 +102,13 @@ void CBaseWnd::mousePressEvent(QMouseEvent* event) {
     Redraw();
   }
   MessageWidget::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton && KeepsPresses()) event->accept();
 }
 
 void CBaseWnd::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) CancelPress();
   MessageWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && KeepsPresses()) event->accept();
 }
 
 void CBaseWnd::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -83,6 +83,11 @@ class CBaseWnd : public MessageWidget {
 
   // The press is over: pressed cleared and the mouse let go.
   void CancelPress();
+  // Whether a left-button press, the drag that follows it and its release
+  // stay with this control. Buttons and sliders keep them, so that nothing
+  // beneath them (a frame piece, a panel) moves while they are worked; a
+  // label hands them on to what it stands on.
+  virtual bool KeepsPresses() const { return true; }
 
   bool hover = false;
   bool pressed = false;

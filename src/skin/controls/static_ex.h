@@ -98,6 +98,9 @@ class CStaticEx : public CBaseWnd {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // A label is part of the piece or panel it stands on: a drag that starts
+  // on it also moves what the piece moves.
+  bool KeepsPresses() const override { return false; }
 
  private:
   void Forward(int message, const QPoint& clientPoint, bool buttonDown);
