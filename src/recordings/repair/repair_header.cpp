@@ -357,11 +357,9 @@ void TextTrack(BoxWriter& w, const HeaderSet& set, const RepairScan& scan, std::
   w.Close(trak);
 }
 
-// Everything from 'ftyp' to the end of the last 'trak'.
-std::vector<std::uint8_t> MovieBoxes(const HeaderSet& set, const RepairScan& scan, std::uint32_t time,
-                                     std::uint32_t headerSpace) {
-  const auto count = static_cast<std::uint32_t>(scan.video.size());
-  const std::uint32_t duration = count * set.frameDelta;
+}  // namespace
+
+std::vector<std::uint8_t> RepairFileTypeBox() {
   BoxWriter w;
   const auto ftyp = w.Open("ftyp");
   w.Text("avc1");
@@ -370,6 +368,18 @@ std::vector<std::uint8_t> MovieBoxes(const HeaderSet& set, const RepairScan& sca
   w.Text("isom");
   w.Zeros(8);
   w.Close(ftyp);
+  return w.bytes;
+}
+
+namespace {
+
+// Everything from 'ftyp' to the end of the last 'trak'.
+std::vector<std::uint8_t> MovieBoxes(const HeaderSet& set, const RepairScan& scan, std::uint32_t time,
+                                     std::uint32_t headerSpace) {
+  const auto count = static_cast<std::uint32_t>(scan.video.size());
+  const std::uint32_t duration = count * set.frameDelta;
+  BoxWriter w;
+  w.bytes = RepairFileTypeBox();
 
   const auto moov = w.Open("moov");
   const auto mvhd = w.OpenFull("mvhd");

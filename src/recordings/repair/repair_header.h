@@ -21,6 +21,9 @@ std::uint32_t RepairCreationTime(std::time_t now);
 // video samples, at least one sync sample and one per 100 video samples.
 bool RepairScanUsable(const RepairScan& scan);
 
+// The 'ftyp' box every repaired file begins with (32 bytes).
+std::vector<std::uint8_t> RepairFileTypeBox();
+
 // The header bytes for the scan: the region of HeaderSpaceFor(D), grown in
 // steps of 64 KiB while 'moov' with the smallest 'free' box would not fit.
 // The region's size is bytes.size(). Empty when the file's offsets would not

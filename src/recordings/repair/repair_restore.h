@@ -10,8 +10,9 @@ enum class RepairOriginalState {
   kFinished,     // NAME is a finished recording beside its backup: a repair's result
   kSameFile,     // both names are one file: a repair stopped between its renames; NAME is untouched
   kNameMissing,  // only original_NAME holds the recording
-  kPartial,      // NAME is an unfinished copy of the backup's data (a repair stopped while writing)
-  kOwnData,      // NAME holds data of its own: neither may take the other's place
+  kPartial,      // NAME holds only the backup's bytes: a copy of it stopped midway, or a repaired file
+                 // (whole or cut short) whose media data is the backup's, compared byte for byte
+  kOwnData,      // NAME holds data of its own, or is no regular file: neither may take the other's place
 };
 
 RepairOriginalState CheckRepairOriginal(const std::filesystem::path& path);
@@ -29,6 +30,7 @@ struct RepairRestoreResult {
 };
 
 // Gives the recording its data back: original_NAME becomes NAME again
-// (replacing only an unfinished copy of the same data), and the temporary
-// file of a stopped repair is removed.
+// (replacing only a NAME in the state kPartial, and only while both names
+// still hold the files that were compared), and the temporary file of a
+// stopped repair is removed.
 RepairRestoreResult RestoreOriginal(const std::filesystem::path& path);

@@ -52,11 +52,41 @@ Bytes RepairedFileOf(const Bytes& data, std::uint32_t* headerSpace) {
   return ReadFileBytes(at);
 }
 
+// A box of the given type around `payload`: the 32-bit size, or the size
+// field 1 and a 64-bit size, or the size field 0 (to the end of the file).
+enum class SizeField { k32, k64, kToEnd };
+Bytes BoxOf(const char* type, const Bytes& payload, SizeField field = SizeField::k32) {
+  const std::uint64_t header = field == SizeField::k64 ? 16 : 8;
+  const std::uint64_t size = header + payload.size();
+  Bytes box;
+  auto be = [&box](std::uint64_t v, int n) {
+    for (int i = n - 1; i >= 0; --i) box.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  be(field == SizeField::k64 ? 1 : field == SizeField::kToEnd ? 0 : size, 4);
+  box.insert(box.end(), type, type + 4);
+  if (field == SizeField::k64) be(size, 8);
+  box.insert(box.end(), payload.begin(), payload.end());
+  return box;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+Bytes Part(Bytes b, std::size_t n) {
+  b.resize(n);
+  return b;
+}
+
 struct Layout {
   const char* name;
   // What the recording's name holds beside the backup.
-  enum class Name { kMissing, kOriginal, kLinkToBackup, kRepaired, kHeaderPart, kDataPart, kFillerPart,
-                    kOtherRecording, kOtherPartial } content;
+  enum class Name { kMissing, kOriginal, kLinkToBackup, kSymlinkToBackup, kRepaired, kHeaderPart, kDataPart,
+                    kFillerPart, kFillerWithBytes, kCopyPart, kEmpty, kOtherRecording, kOtherPartial,
+                    kForeignMp4, kOurHeader64Foreign, kOurHeader64Data, kOurHeaderToEndData,
+                    kOurHeaderToEndForeign, kLongerThanBackup, kNoMediaData } content;
   State state;
   bool restores;
 };
@@ -76,23 +106,46 @@ class RepairRestore : public testing::TestWithParam<Layout> {
 
     using N = Layout::Name;
     Write(backup, original);
-    auto part = [](Bytes b, std::size_t n) {
-      b.resize(n);
-      return b;
-    };
+    const Bytes fileType = RepairFileTypeBox();
+    const Bytes half = Part(original, original.size() / 2);
+    // Another device's unfinished MP4: 'ftyp', then 'mdat' with a 64-bit
+    // size, no 'moov'.
+    const Bytes foreignType = BoxOf("ftyp", {'i', 's', 'o', 'm', 0, 0, 2, 0, 'i', 's', 'o', 'm', 'm', 'p', '4', '1'});
+    Bytes marked = Part(repaired, repaired.size() - 1000);
+    marked.back() = 0x5a;  // inside the filler, which a repair writes as zeros
     switch (GetParam().content) {
       case N::kMissing: break;
       case N::kOriginal: Write(path, original); break;
       case N::kLinkToBackup: ASSERT_EQ(::link(backup.c_str(), path.c_str()), 0); break;
+      case N::kSymlinkToBackup: ASSERT_EQ(::symlink(backup.filename().c_str(), path.c_str()), 0); break;
       case N::kRepaired: Write(path, repaired); break;
-      case N::kHeaderPart: Write(path, part(repaired, 1000)); break;
-      case N::kDataPart: Write(path, part(repaired, h + original.size() / 2)); break;
-      case N::kFillerPart: Write(path, part(repaired, repaired.size() - 5000)); break;
+      case N::kHeaderPart: Write(path, Part(repaired, 1000)); break;
+      case N::kDataPart: Write(path, Part(repaired, h + original.size() / 2)); break;
+      case N::kFillerPart: Write(path, Part(repaired, repaired.size() - 5000)); break;
+      case N::kFillerWithBytes: Write(path, marked); break;
+      case N::kCopyPart: Write(path, half); break;
+      case N::kEmpty: Write(path, {}); break;
       case N::kOtherRecording: Write(path, other); break;
-      case N::kOtherPartial: Write(path, part(otherRepaired, h + other.size() / 2)); break;
+      case N::kOtherPartial: Write(path, Part(otherRepaired, h + other.size() / 2)); break;
+      case N::kForeignMp4: Write(path, Join({foreignType, Part(BoxOf("mdat", other, SizeField::k64), 42788)})); break;
+      case N::kOurHeader64Foreign: Write(path, Join({fileType, BoxOf("mdat", other, SizeField::k64)})); break;
+      case N::kOurHeader64Data: Write(path, Join({fileType, Part(BoxOf("mdat", original, SizeField::k64), 9000)}));
+        break;
+      case N::kOurHeaderToEndData: Write(path, Join({fileType, BoxOf("mdat", half, SizeField::kToEnd)})); break;
+      case N::kOurHeaderToEndForeign: Write(path, Join({fileType, BoxOf("mdat", Part(other, 5000), SizeField::kToEnd)}));
+        break;
+      case N::kLongerThanBackup: Write(path, Join({fileType, Part(BoxOf("mdat", Join({original, {1}})), 9000)}));
+        break;
+      case N::kNoMediaData: Write(path, Join({fileType, Part(BoxOf("mdat", original, SizeField::k64), 16)})); break;
     }
     if (GetParam().content == N::kOriginal) fs::remove(backup);
-    before = fs::exists(path) ? ReadFileBytes(path) : Bytes{};
+    before = Contents(path);
+  }
+
+  // What the name holds; a symbolic link is told apart from its target.
+  static Bytes Contents(const fs::path& at) {
+    if (fs::is_symlink(at)) return Bytes{'-', '>'};
+    return fs::exists(at) ? ReadFileBytes(at) : Bytes{};
   }
 
   QTemporaryDir dir;
@@ -113,7 +166,7 @@ TEST_P(RepairRestore, StateAndRestore) {
     EXPECT_TRUE(ReadFileBytes(path) == original);
   } else {
     EXPECT_EQ(Names(folder), names);
-    EXPECT_TRUE((fs::exists(path) ? ReadFileBytes(path) : Bytes{}) == before);
+    EXPECT_TRUE(Contents(path) == before);
   }
 }
 
@@ -136,7 +189,7 @@ TEST_P(RepairRestore, RepairInThisLayout) {
     EXPECT_TRUE(IsFinishedRecording(path));
   } else {
     EXPECT_EQ(Names(folder), names);
-    EXPECT_TRUE((fs::exists(path) ? ReadFileBytes(path) : Bytes{}) == before);
+    EXPECT_TRUE(Contents(path) == before);
   }
 }
 
@@ -146,12 +199,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Layout{"NoBackup", N::kOriginal, State::kNoBackup, false},
                     Layout{"Repaired", N::kRepaired, State::kFinished, false},
                     Layout{"StoppedBetweenTheRenames", N::kLinkToBackup, State::kSameFile, true},
+                    Layout{"SymbolicLinkToTheBackup", N::kSymlinkToBackup, State::kOwnData, false},
                     Layout{"NameMissing", N::kMissing, State::kNameMissing, true},
-                    Layout{"PartOfTheHeader", N::kHeaderPart, State::kPartial, true},
+                    // Nothing of the media data to compare: not provably a copy.
+                    Layout{"PartOfTheHeader", N::kHeaderPart, State::kOwnData, false},
+                    Layout{"HeaderWithoutMediaData", N::kNoMediaData, State::kOwnData, false},
                     Layout{"PartOfTheData", N::kDataPart, State::kPartial, true},
                     Layout{"PartOfTheFiller", N::kFillerPart, State::kPartial, true},
+                    Layout{"FillerWithBytesOfItsOwn", N::kFillerWithBytes, State::kOwnData, false},
+                    Layout{"CopyOfTheBackupStoppedMidway", N::kCopyPart, State::kPartial, true},
+                    Layout{"Empty", N::kEmpty, State::kPartial, true},
                     Layout{"AnotherRecording", N::kOtherRecording, State::kOwnData, false},
-                    Layout{"PartOfAnotherRepair", N::kOtherPartial, State::kOwnData, false}),
+                    Layout{"PartOfAnotherRepair", N::kOtherPartial, State::kOwnData, false},
+                    Layout{"ForeignUnfinishedMp4With64BitMediaSize", N::kForeignMp4, State::kOwnData, false},
+                    Layout{"OurHeader64BitMediaSizeForeignData", N::kOurHeader64Foreign, State::kOwnData, false},
+                    Layout{"OurHeader64BitMediaSizeBackupData", N::kOurHeader64Data, State::kPartial, true},
+                    Layout{"OurHeaderMediaToTheEndBackupData", N::kOurHeaderToEndData, State::kPartial, true},
+                    Layout{"OurHeaderMediaToTheEndForeignData", N::kOurHeaderToEndForeign, State::kOwnData, false},
+                    Layout{"MediaDataLongerThanTheBackup", N::kLongerThanBackup, State::kOwnData, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RepairTempFile, ARepairRemovesTheOneAStoppedRepairLeft) {

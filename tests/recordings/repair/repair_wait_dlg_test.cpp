@@ -37,6 +37,10 @@ class RepairWaitDlgTest : public testing::Test {
     EXPECT_TRUE(finished.wait(20000));
     return finished.isEmpty() ? -1 : finished.first().first().toInt();
   }
+  static void WriteBytes(const std::filesystem::path& to, const Bytes& bytes) {
+    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  }
   QTemporaryDir dir;
   QString path;
 };
@@ -91,10 +95,6 @@ class RepairWaitDlgRestore : public RepairWaitDlgTest, public testing::WithParam
     WriteBytes(path.toStdString(), half);
     rec.WriteTo(RepairBackupPath(path.toStdString()));
   }
-  static void WriteBytes(const std::filesystem::path& to, const Bytes& bytes) {
-    std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
-  }
   Bytes original;
 };
 
@@ -126,6 +126,26 @@ TEST_P(RepairWaitDlgRestore, AsksAndOnYesPutsTheRecordingBackAndRepairsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, RepairWaitDlgRestore, testing::Values(int{IDYES}, int{IDNO}),
                          [](const auto& info) { return info.param == IDYES ? "Yes" : "No"; });
+
+// Another device's unfinished MP4 under the recording's name (its 'mdat'
+// has a 64-bit size) is no part of the backup: no restore is offered and
+// neither file changes.
+TEST_F(RepairWaitDlgTest, ForeignFileBesideABackupIsNotOfferedForRestore) {
+  SyntheticRecording rec;
+  for (int g = 0; g < 12; ++g) rec.Group(14);
+  rec.WriteTo(RepairBackupPath(path.toStdString()));
+  Bytes foreign = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0,
+                   'i', 's', 'o', 'm', 'm', 'p', '4', '1', 0, 0, 0, 1, 'm', 'd', 'a', 't',
+                   0, 0, 0, 0, 0, 0, 0xa6, 0xf4};
+  foreign.resize(42788, 0x47);
+  WriteBytes(path.toStdString(), foreign);
+  ScriptedDialogs dialogs;
+  RepairWaitDlg dialog(nullptr, path, kLangEnglish);
+  EXPECT_EQ(Run(dialog), QDialog::Rejected);
+  EXPECT_TRUE(dialogs.Questions().empty());
+  EXPECT_TRUE(ReadFileBytes(path.toStdString()) == foreign);
+  EXPECT_TRUE(ReadFileBytes(RepairBackupPath(path.toStdString())) == rec.bytes);
+}
 
 // A worker that runs until it is told to stop, as a long repair does.
 struct BlockingWorker {
