@@ -27,6 +27,8 @@ constexpr int kLightCaptionId = 5;
 constexpr int kFullScreenOverlayId = 1;
 constexpr std::uint32_t kShadowColour = 0xFF646464;
 constexpr std::uint32_t kLightColour = 0xFFF0F0F0;
+// A step back in a stream that names no picture rate.
+constexpr double kDefaultPictureSeconds = 1.0 / 30;
 
 bool engineStarted = false;
 
@@ -194,6 +196,28 @@ void EngineSeekFraction(VideoState* vs, double fraction) {
   vs->seekRelative = 0;
   vs->seekRequest = 1;
 }
+
+void EngineStepBack(VideoState* vs) {
+  if (!vs || !vs->containerOpen.load() || vs->ended.load() || !vs->HasVideo()) return;
+  // frameTick is written before the decoders are marked open.
+  if (vs->seekRequest.load() || !vs->decodersOpen.load()) return;
+  EnginePause(vs);
+  vs->step = 0;
+  const double tick = vs->frameTick;
+  const double picture = tick > 0 ? tick : kDefaultPictureSeconds;
+  const double previous = std::max(vs->videoCurrentPts.load() - picture, 0.0);
+  // After a seek the first picture shown is the first at or after the target
+  // less the settle distance: aim half a picture after the previous one.
+  const double target = previous + kSeekSettleDistance - picture / 2;
+  vs->seekFlags = vs->seekFlags.load() & ~kSeekByteFlag;
+  vs->seekTarget = static_cast<std::int64_t>(std::max(target, 0.0) * 1000000.0);
+  vs->seekRelative = 0;
+  vs->seekRequest = 1;
+}
+
+bool EngineSeekPending(VideoState* vs) { return vs && vs->seekRequest.load() != 0; }
+
+std::int64_t EngineDurationUs(VideoState* vs) { return vs ? vs->durationUs.load() : 0; }
 
 std::int64_t EnginePositionUs(VideoState* vs) {
   if (!vs || !vs->containerOpen.load() || finished.load() || vs->ended.load()) return -1;

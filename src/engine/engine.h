@@ -34,6 +34,14 @@ void EngineStep(VideoState* vs);
 // Speed n when faster, else 1/n.
 void EngineSetSpeed(VideoState* vs, int n, bool faster);
 void EngineSeekFraction(VideoState* vs, double fraction);
+// Pauses and shows the picture before the one on screen (the first picture
+// stays where it is). Nothing while a seek is pending.
+void EngineStepBack(VideoState* vs);
+// A seek has been asked for and the read thread has not carried it out yet;
+// another seek asked for now would be dropped.
+bool EngineSeekPending(VideoState* vs);
+// The recording's length in microseconds (0 when unknown or nothing open).
+std::int64_t EngineDurationUs(VideoState* vs);
 std::int64_t EnginePositionUs(VideoState* vs);
 double EnginePositionFraction(VideoState* vs);
 void EngineRepaint(VideoState* vs);

@@ -29,6 +29,9 @@ bool EnginePlayer::IsPaused() const { return EngineIsPaused(state); }
 void EnginePlayer::Step() { EngineStep(state); }
 void EnginePlayer::SetSpeed(int n, bool faster) { EngineSetSpeed(state, n, faster); }
 void EnginePlayer::SeekFraction(double fraction) { EngineSeekFraction(state, fraction); }
+bool EnginePlayer::SeekPending() const { return EngineSeekPending(state); }
+void EnginePlayer::StepBack() { EngineStepBack(state); }
+std::int64_t EnginePlayer::DurationUs() const { return EngineDurationUs(state); }
 std::int64_t EnginePlayer::PositionUs() const { return EnginePositionUs(state); }
 double EnginePlayer::PositionFraction() const { return EnginePositionFraction(state); }
 void EnginePlayer::SetVolume(int volume) { EngineSetVolume(volume); }

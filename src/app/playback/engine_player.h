@@ -22,6 +22,9 @@ class EnginePlayer final : public IPlayer {
   void Step() override;
   void SetSpeed(int n, bool faster) override;
   void SeekFraction(double fraction) override;
+  bool SeekPending() const override;
+  void StepBack() override;
+  std::int64_t DurationUs() const override;
   std::int64_t PositionUs() const override;
   double PositionFraction() const override;
   void SetVolume(int volume) override;

@@ -38,6 +38,8 @@ void PlaybackController::SetProgressRange(int frames) {
 
 void PlaybackController::CloseRecording(bool showPlay) {
   host.KeepAwake(false);
+  keySeekUs = -1;
+  keySeekWaiting = false;
   if (host.TickTimerRunning() || player.IsOpen()) {
     host.StopTickTimer();
     player.Close();
@@ -98,6 +100,8 @@ void PlaybackController::StopPlayback() {
 void PlaybackController::StepFrame() {
   if (list.RowCount() == 0 || !player.IsOpen()) return;
   view.ShowPlay(true);
+  keySeekUs = -1;
+  keySeekWaiting = false;
   player.Step();
   SetSpeedStep(kNormalRateStep, false);
   tickHold = kTickHoldAfterStep;
@@ -149,11 +153,14 @@ void PlaybackController::Seek(int position) {
     return;
   }
   SetProgress(position);
+  keySeekUs = -1;
+  keySeekWaiting = false;
   player.SeekFraction(progressMax > 0 ? double(progressPosition) / progressMax : 0.0);
   tickHold = kTickHoldAfterSeek;
 }
 
 void PlaybackController::SetVolume(int position) {
+  muted = false;
   volume = std::clamp(position, 0, kMaxVolume);
   view.SetVolumePosition(volume);
   player.SetVolume(volume);

@@ -27,6 +27,9 @@ class PlaybackController {
   // After a seek the tick skips one run, then runs even while paused.
   static constexpr int kTickHoldAfterSeek = 3;
   static constexpr int kTickHoldAfterStep = 2;
+  // How often a waiting seek by key asks again whether the one under way
+  // is done.
+  static constexpr int kSeekRetryMs = 30;
 
   // Strings of the messages.
   static constexpr int kStringCannotPlay = 178;
@@ -57,8 +60,24 @@ class PlaybackController {
   void SetSpeedStep(int step, bool apply);
   // End of a drag of a progress slider: position within its range.
   void Seek(int position);
-  // End of a drag of a volume slider: 0..128.
+  // End of a drag of a volume slider: 0..128 (the sound is on again).
   void SetVolume(int position);
+
+  // The keyboard's transport. Seeks by key while one is under way add up to
+  // one seek to the sum; the last second is the end's target.
+  void SeekBySeconds(int seconds);
+  void SeekToStart();
+  void SeekToLastSecond();
+  void RetryKeySeek();
+  // ',': the previous picture, paused.
+  void StepBack();
+  // '[' / ']': the next slower or faster speed, applied.
+  void StepSpeed(int delta);
+  // Up / Down; muted, a step turns the sound on again first.
+  void StepVolume(int delta);
+  // The volume sliders show 0 while muted; unmuting puts the volume back.
+  void ToggleMute();
+  bool Muted() const { return muted; }
   // TIMER_PLAYBACK_TICK.
   void Tick();
   // WM_PLAYBACK_ERROR: the read thread met an input error.
@@ -101,6 +120,8 @@ class PlaybackController {
   void TickSamples(std::int64_t positionUs);
   void TickEnd();
   void SelectPlayingRow(int row);
+  void SeekToUs(std::int64_t targetUs);
+  void IssueKeySeek();
 
   IPlayer& player;
   ITransportView& view;
@@ -125,6 +146,11 @@ class PlaybackController {
   QString markerText;
   int rateStep = kNormalRateStep;
   int volume = kInitialVolume;
+  bool muted = false;
+  int volumeBeforeMute = kInitialVolume;
+  // Target of the seeks by key that are not over yet; -1 when none.
+  std::int64_t keySeekUs = -1;
+  bool keySeekWaiting = false;  // the target waits for the seek under way
   int progressMax = 100;
   int progressPosition = 0;
 };

@@ -16,6 +16,9 @@ class IPlaybackHost {
   virtual void StartTickTimer(int periodMs) = 0;
   virtual void StopTickTimer() = 0;
   virtual bool TickTimerRunning() const = 0;
+  // Calls the controller's RetryKeySeek once, after ms (a seek by key waits
+  // for the one under way).
+  virtual void StartSeekRetry(int ms) = 0;
   // Keeps the screen saver from starting while on.
   virtual void KeepAwake(bool on) = 0;
   // Runs the repair dialog modally for the recording; true when the repaired
@@ -33,6 +36,7 @@ class ScriptedPlaybackHost : public IPlaybackHost {
   void StartTickTimer(int periodMs) override { tickPeriod = periodMs; }
   void StopTickTimer() override { tickPeriod = -1; }
   bool TickTimerRunning() const override { return tickPeriod > 0; }
+  void StartSeekRetry(int) override { ++seekRetries; }
   void KeepAwake(bool on) override {
     awake = on;
     ++keepAwakeCalls;
@@ -50,6 +54,7 @@ class ScriptedPlaybackHost : public IPlaybackHost {
   std::optional<std::uint64_t> freeSpace;
 
   int tickPeriod = -1;
+  int seekRetries = 0;
   bool awake = false;
   int keepAwakeCalls = 0;
   std::deque<QString> repairPaths;

@@ -12,6 +12,8 @@ void PlaybackController::Tick() {
     --tickHold;
     return;
   }
+  // The seeks by key are over: the next one starts from the picture shown.
+  if (!keySeekWaiting && !player.SeekPending()) keySeekUs = -1;
   if (pausedFlag != 0 && tickHold <= 0) return;
   if (!player.IsOpen()) return;
 

@@ -29,8 +29,14 @@ class IPlayer {
   virtual void Step() = 0;
   // Speed n when faster, else 1/n (n from 1 to 4).
   virtual void SetSpeed(int n, bool faster) = 0;
-  // fraction 0..1 of the recording's duration.
+  // fraction 0..1 of the recording's duration. Dropped while another seek
+  // is pending.
   virtual void SeekFraction(double fraction) = 0;
+  virtual bool SeekPending() const = 0;
+  // Pauses and shows the picture before the one on screen.
+  virtual void StepBack() = 0;
+  // The open recording's length; 0 when unknown or nothing is open.
+  virtual std::int64_t DurationUs() const = 0;
 
   // Microseconds played / fraction played; -1 when nothing is open or once
   // the end of the recording has been reached.

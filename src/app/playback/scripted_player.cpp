@@ -53,7 +53,13 @@ void ScriptedPlayer::SetSpeed(int n, bool faster) {
 
 void ScriptedPlayer::SeekFraction(double f) {
   if (!open) return;
-  calls << QString("Seek %1").arg(f);
+  calls << QString(seekPending ? "Seek %1 dropped" : "Seek %1").arg(f);
+}
+
+void ScriptedPlayer::StepBack() {
+  if (!open) return;
+  calls << "StepBack";
+  paused = true;
 }
 
 void ScriptedPlayer::SetVolume(int v) {

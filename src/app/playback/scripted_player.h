@@ -19,6 +19,9 @@ class ScriptedPlayer final : public IPlayer {
   void Step() override;
   void SetSpeed(int n, bool faster) override;
   void SeekFraction(double fraction) override;
+  bool SeekPending() const override { return open && seekPending; }
+  void StepBack() override;
+  std::int64_t DurationUs() const override { return open ? durationUs : 0; }
   std::int64_t PositionUs() const override { return open && !ended ? positionUs : -1; }
   double PositionFraction() const override { return open && !ended ? fraction : -1.0; }
   void SetVolume(int volume) override;
@@ -37,6 +40,10 @@ class ScriptedPlayer final : public IPlayer {
   void SetEnded() { ended = true; }
   // File names (the bytes given to Open) that fail to open.
   QSet<QByteArray> refuse;
+
+  // While set, seeks are dropped as the engine drops them.
+  bool seekPending = false;
+  std::int64_t durationUs = 60000000;
 
   QStringList calls;
   QString openFolder;

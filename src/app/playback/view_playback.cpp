@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "app/child_view.h"
 #include "app/view/view_ids.h"
@@ -34,7 +35,8 @@ ViewPlayback::ViewPlayback(CChildView& owner)
       fullScreen(FullScreenParts{owner.window(), &owner.VideoWindow0(), &owner.VideoWindow1(), &owner.ControlPanel(),
                                  &owner.MapPanel(), owner.DefogDialog(), &owner.ListPanel(), &player,
                                  [&owner] { owner.Layout(); }, {}}),
-      controller(player, *this, *this, MapPage(), owner.Catalogue(), owner.ListPanel().Rows(), owner.Language()) {
+      controller(player, *this, *this, MapPage(), owner.Catalogue(), owner.ListPanel().Rows(), owner.Language()),
+      keys(owner, controller) {
   view.VideoWindow0().SetFullScreenSwitch(&fullScreen);
   view.VideoWindow1().SetFullScreenSwitch(&fullScreen);
   PlaybackControlDialog& panel = view.ControlPanel();
@@ -141,6 +143,7 @@ void ViewPlayback::FocusView() { view.setFocus(); }
 void ViewPlayback::StartTickTimer(int periodMs) { view.Timers().SetTimer(TIMER_PLAYBACK_TICK, periodMs); }
 void ViewPlayback::StopTickTimer() { view.Timers().KillTimer(TIMER_PLAYBACK_TICK); }
 bool ViewPlayback::TickTimerRunning() const { return view.Timers().IsRunning(TIMER_PLAYBACK_TICK); }
+void ViewPlayback::StartSeekRetry(int ms) { QTimer::singleShot(ms, this, [this] { controller.RetryKeySeek(); }); }
 
 bool ViewPlayback::RunRepairDialog(const QString& path, std::uint16_t language) {
   RepairWaitDlg dialog(&view, path, language);

@@ -11,6 +11,7 @@
 #include "app/playback/playback_controller.h"
 #include "app/playback/playback_host.h"
 #include "app/playback/transport_view.h"
+#include "app/playback/view_keys.h"
 #include "app/video/full_screen.h"
 #include "app/view/view_routes.h"
 #include "platform/keep_awake.h"
@@ -60,6 +61,7 @@ class ViewPlayback final : public QObject,
   IPlayer& Player() { return player; }
   FullScreenSwitch& FullScreen() { return fullScreen; }
   ::KeepAwake& Awake() { return keepAwake; }
+  ViewKeys& Keys() { return keys; }
 
  protected:
   // Esc released anywhere in the view leaves full screen.
@@ -82,6 +84,7 @@ class ViewPlayback final : public QObject,
   void StartTickTimer(int periodMs) override;
   void StopTickTimer() override;
   bool TickTimerRunning() const override;
+  void StartSeekRetry(int ms) override;
   void KeepAwake(bool on) override { keepAwake.SetOn(on); }
   bool RunRepairDialog(const QString& path, std::uint16_t language) override;
   std::optional<std::uint64_t> FreeSpace(const QString& path) override { return DriveFreeSpace(path); }
@@ -95,4 +98,5 @@ class ViewPlayback final : public QObject,
   ::KeepAwake keepAwake;
   FullScreenSwitch fullScreen;
   PlaybackController controller;
+  ViewKeys keys;
 };

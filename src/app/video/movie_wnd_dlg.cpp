@@ -54,13 +54,18 @@ void MovieWndDlg::keyReleaseEvent(QKeyEvent* event) {
   MessageWidget::keyReleaseEvent(event);
 }
 
-void MovieWndDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+bool MovieWndDlg::ToggleFullScreen() {
   // The playing picture goes to full screen and back; a black window left in
   // full screen by the end of its recording comes back too.
-  if (switcher && (switcher->ChannelShowing(channel) || (fullScreen == 1 && !switcher->ChannelOpen(channel)))) {
-    fullScreen = fullScreen ? 0 : 1;
-    switcher->SetFullScreen(fullScreen == 1, channel);
-  }
+  if (!switcher || !(switcher->ChannelShowing(channel) || (fullScreen == 1 && !switcher->ChannelOpen(channel))))
+    return false;
+  fullScreen = fullScreen ? 0 : 1;
+  switcher->SetFullScreen(fullScreen == 1, channel);
+  return true;
+}
+
+void MovieWndDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+  ToggleFullScreen();
   MessageWidget::mouseDoubleClickEvent(event);
 }
 

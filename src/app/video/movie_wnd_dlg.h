@@ -22,6 +22,9 @@ class MovieWndDlg : public MessageWidget {
 
   // The full-screen switch that double-clicks, the bottom strip and Esc use.
   void SetFullScreenSwitch(FullScreenSwitch* fullScreenSwitch) { switcher = fullScreenSwitch; }
+  // What a double-click on the picture does: full screen and back. False
+  // when this window has nothing to show in full screen.
+  bool ToggleFullScreen();
 
   // The rows at the bottom of the full-screen picture that show the control
   // panel.

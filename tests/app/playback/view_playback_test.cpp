@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QWindow>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include "app/child_view.h"
 #include "app/main_frame.h"
 #include "app/playback/view_playback.h"
+#include "app/playback/player_keys.h"
 #include "app/view/view_ids.h"
 #include "engine/engine.h"
 #include "engine/video_state.h"
@@ -199,6 +202,94 @@ TEST_F(ViewPlaybackTest, UnfinishedRecordingIsRepairedInTheDialogThenPlays) {
   ASSERT_TRUE(Controller().IsOpen());
   EXPECT_TRUE(QFileInfo::exists(card.filePath("unfinished/original_0101123400012.mp4")));
   ASSERT_TRUE(Until([&] { return view->Slider(kSliderProgress).GetPos() > 0; }));
+}
+
+TEST_F(ViewPlaybackTest, KeysOfTheFrameAndThePanelsDriveThePlayer) {
+  view->ListPanel().show();
+  view->AddPaths({card.path()});
+  ASSERT_TRUE(Until([&] { return playback->Player().ShowsOnPrimary() && Controller().ProgressPosition() > 0; }));
+  QWindow* window = frame.windowHandle();
+  auto key = [](QWindow* target, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(target, k, modifiers);
+  };
+  // The seek carried out and its picture shown.
+  auto settled = [&] {
+    const bool done = Until([&] { return !EngineSeekPending(State()); });
+    Until([] { return false; }, 400);
+    return done;
+  };
+
+  // A click on a bar button leaves the focus where it was: Space still
+  // toggles play instead of pressing the button again.
+  CButtonEx& pause = view->Button(kBtnPause);
+  QTest::mouseClick(&pause, Qt::LeftButton, {}, pause.rect().center());
+  ASSERT_TRUE(Until([&] { return Controller().PausedFlag() == 1; }));
+  EXPECT_NE(QApplication::focusWidget(), &pause);
+  key(window, Qt::Key_Space);
+  EXPECT_TRUE(Until([&] { return Controller().PausedFlag() == 0; }));
+
+  // End, then Home and Right: the last second, the start, 5 s on (the
+  // fixture is 5 s long: its last second again).
+  key(window, Qt::Key_End);
+  ASSERT_TRUE(settled());
+  EXPECT_GE(playback->Player().PositionUs(), 3900000);
+  key(window, Qt::Key_Home);
+  ASSERT_TRUE(Until([&] { return !EngineSeekPending(State()); }));
+  ASSERT_TRUE(Until([&] { return playback->Player().PositionUs() < 1500000; }));
+
+  // ',' pauses and shows the picture before the one on screen.
+  key(window, Qt::Key_Period);
+  ASSERT_TRUE(settled());
+  ASSERT_TRUE(Until([&] { return EngineIsPaused(State()); }));
+  Until([] { return false; }, 300);
+  const std::int64_t shown = playback->Player().PositionUs();
+  key(window, Qt::Key_Comma);
+  ASSERT_TRUE(Until([&] { return playback->Player().PositionUs() != shown; }));
+  EXPECT_TRUE(EngineIsPaused(State()));
+  EXPECT_TRUE(view->Button(kBtnPlay).isVisible());
+  EXPECT_NEAR(shown - playback->Player().PositionUs(), 33333, 2000);
+  key(window, Qt::Key_Space);
+
+  // Speed and volume keys from the list panel's window too; the sliders and
+  // labels of the bar and of the control panel follow.
+  key(window, Qt::Key_BracketLeft);
+  EXPECT_EQ(Text(view->Label(kLblRate)), "1/2x");
+  key(view->ListPanel().windowHandle(), Qt::Key_BracketRight);
+  key(view->ListPanel().windowHandle(), Qt::Key_BracketRight);
+  EXPECT_EQ(Text(Panel().RateLabel()), "2x");
+  EXPECT_DOUBLE_EQ(State()->speed.load(), 2.0);
+  key(window, Qt::Key_Backspace);
+  EXPECT_EQ(Text(view->Label(kLblRate)), "1x");
+  const int volume = view->Slider(kSliderVolume).GetPos();
+  key(window, Qt::Key_Up);
+  EXPECT_EQ(view->Slider(kSliderVolume).GetPos(), volume + kKeyVolumeStep);
+  key(window, Qt::Key_M);
+  EXPECT_EQ(view->Slider(kSliderVolume).GetPos(), 0);
+  EXPECT_EQ(Panel().VolumeSlider().GetPos(), 0);
+  EXPECT_EQ(EngineVolume(), 0);
+  key(window, Qt::Key_M);
+  EXPECT_EQ(EngineVolume(), volume + kKeyVolumeStep);
+
+  // The key list in the view's language; any key closes it.
+  key(window, Qt::Key_F1);
+  ASSERT_NE(playback->Keys().Page(), nullptr);
+  EXPECT_TRUE(playback->Keys().Page()->isVisible());
+  const QList<QLabel*> labels = playback->Keys().Page()->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [](QLabel* l) { return l->text() == LoadLocalString(kKeyListTitle, kLangEnglish); }));
+  key(playback->Keys().Page()->windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(playback->Keys().Page()->isVisible());
+
+  // f: full screen; Esc leaves. n and p: next and previous recording.
+  key(window, Qt::Key_F);
+  EXPECT_TRUE(playback->FullScreen().Active());
+  QTest::keyRelease(window, Qt::Key_Escape);
+  EXPECT_FALSE(playback->FullScreen().Active());
+  key(window, Qt::Key_N);
+  EXPECT_EQ(Controller().CurrentIndex(), 1);
+  key(window, Qt::Key_P);
+  EXPECT_EQ(Controller().CurrentIndex(), 0);
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 }
 
 // Pictures for the documentation, on a real screen (xvfb-run with
