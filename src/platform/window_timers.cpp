@@ -37,3 +37,8 @@ int WindowTimers::Period(std::uint32_t id) const {
   auto it = timers.find(id);
   return IsRunning(id) ? it->second->interval() : -1;
 }
+
+int WindowTimers::RemainingMs(std::uint32_t id) const {
+  auto it = timers.find(id);
+  return IsRunning(id) ? it->second->remainingTime() : -1;
+}

@@ -22,6 +22,8 @@ class WindowTimers {
   bool IsRunning(std::uint32_t id) const;
   // Period in ms, -1 when not running.
   int Period(std::uint32_t id) const;
+  // Ms until the next tick, -1 when not running.
+  int RemainingMs(std::uint32_t id) const;
 
  private:
   QObject* owner;

@@ -112,16 +112,35 @@ void PlaybackControlDialog::SetSpeedValue(int value) {
 
 void PlaybackControlDialog::RestartAutoHide() { timers.SetTimer(kAutoHideTimer, kAutoHideMs); }
 
+void PlaybackControlDialog::PointerOver() {
+  pointerOver = true;
+  if (isVisible()) RestartAutoHide();
+}
+
+void PlaybackControlDialog::PointerLeft() {
+  if (!pointerOver || !isVisible()) return;
+  pointerOver = false;
+  RestartAutoHide();
+}
+
+bool PlaybackControlDialog::PointerInUse(const QPoint& cursor) const {
+  return cursor.y() >= fullScreenArea.top + fullScreenArea.height - kBottomStrip ||
+         frameGeometry().contains(cursor);
+}
+
 void PlaybackControlDialog::OnAutoHideTimer() {
+  // A pointer resting where the panel is used keeps it; the next check
+  // comes a full period later.
   const QPoint cursor = cursorPos ? cursorPos() : QCursor::pos();
-  if (cursor.y() < fullScreenArea.top + fullScreenArea.height - kBottomStrip) {
-    timers.KillTimer(kAutoHideTimer);
-    hide();
-  }
+  if (PointerInUse(cursor)) return;
+  timers.KillTimer(kAutoHideTimer);
+  hide();
 }
 
 void PlaybackControlDialog::showEvent(QShowEvent* event) {
   MessageWidget::showEvent(event);
+  // Shown because the pointer reached the bottom strip.
+  pointerOver = true;
   RestartAutoHide();
 }
 
@@ -156,7 +175,10 @@ void PlaybackControlDialog::ForwardScroll(WParam wParam, LParam source) {
 }
 
 bool PlaybackControlDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove && isVisible()) RestartAutoHide();
+  if (event->type() == QEvent::MouseMove) PointerOver();
+  // Only the panel's own window is left for the screen; its controls are
+  // left for the panel.
+  if (event->type() == QEvent::Leave && watched == this) PointerLeft();
   if (HandleKey(event)) return true;
   return MessageWidget::eventFilter(watched, event);
 }

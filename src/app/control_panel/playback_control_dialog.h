@@ -49,14 +49,22 @@ class PlaybackControlDialog : public MessageWidget {
   void SetSpeedValue(int value);
   int SpeedValue() const { return speedValue; }
 
-  // The panel hides itself kAutoHideMs after the mouse last moved over it,
-  // unless the cursor rests in the bottom kBottomStrip rows of the screen.
+  // The panel hides itself kAutoHideMs after the pointer left it: left the
+  // panel and the bottom kBottomStrip rows of the screen. While the pointer
+  // rests on either, the panel stays.
   static constexpr int kAutoHideMs = 5000;
   static constexpr std::uint32_t kAutoHideTimer = 0;
   static constexpr int kBottomStrip = 70;
   // One expiry of the auto-hide timer.
   void OnAutoHideTimer();
   bool AutoHideRunning() const { return timers.IsRunning(kAutoHideTimer); }
+  int AutoHideRemainingMs() const { return timers.RemainingMs(kAutoHideTimer); }
+  // The pointer moved over the panel or in the bottom strip: the countdown
+  // starts again.
+  void PointerOver();
+  // The pointer went from there to the rest of the screen: the countdown
+  // starts at that moment. Further calls wait for the next PointerOver.
+  void PointerLeft();
 
   // What the owner gives: the command of a button (ID_PANEL_*), leaving full
   // screen (Esc), ending the program (Alt+F4), and where the cursor is
@@ -83,6 +91,8 @@ class PlaybackControlDialog : public MessageWidget {
   void hideEvent(QHideEvent* event) override;
 
   void RestartAutoHide();
+  // Over the panel or in the bottom strip (screen coordinates).
+  bool PointerInUse(const QPoint& cursor) const;
   // Keys of the panel and its controls; true when swallowed.
   bool HandleKey(QEvent* event);
   void ForwardScroll(WParam wParam, LParam source);
@@ -91,6 +101,7 @@ class PlaybackControlDialog : public MessageWidget {
   WindowHandle view = 0;
   WindowHandle viewProgress = 0, viewVolume = 0, viewRate = 0;
   int speedValue = -1;
+  bool pointerOver = false;  // since the last PointerOver, not left yet
 
   std::array<CButtonEx, kButtonCount> buttons;
   CStaticEx background;

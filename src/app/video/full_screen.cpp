@@ -102,7 +102,10 @@ bool FullScreenSwitch::ChannelShowing(int channel) const {
 void FullScreenSwitch::ShowControlPanel() {
   parts.controlPanel->show();
   parts.controlPanel->raise();
+  parts.controlPanel->PointerOver();
 }
+
+void FullScreenSwitch::PointerAboveStrip() { parts.controlPanel->PointerLeft(); }
 
 void FullScreenSwitch::LeaveFullScreen() {
   if (fullScreenChannel == 0 || fullScreenChannel == 1) SetFullScreen(false, fullScreenChannel);

@@ -49,8 +49,11 @@ class FullScreenSwitch {
   // The channel's recording is open and drawn (channel 0 only ever is).
   bool ChannelOpen(int channel) const;
   bool ChannelShowing(int channel) const;
-  // Shows the control panel above the full-screen picture.
+  // Shows the control panel above the full-screen picture (the pointer is
+  // in the bottom strip).
   void ShowControlPanel();
+  // The pointer moved over the full-screen picture above the bottom strip.
+  void PointerAboveStrip();
 
   // What entering saved.
   QRect SavedFrame() const { return savedFrame; }

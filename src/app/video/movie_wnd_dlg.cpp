@@ -70,9 +70,12 @@ void MovieWndDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MovieWndDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (switcher && channel == fullScreenChannel &&
-      event->position().y() >= fullScreenArea.height - kControlPanelStrip)
-    switcher->ShowControlPanel();
+  if (switcher && channel == fullScreenChannel) {
+    if (event->position().y() >= fullScreenArea.height - kControlPanelStrip)
+      switcher->ShowControlPanel();
+    else
+      switcher->PointerAboveStrip();
+  }
   MessageWidget::mouseMoveEvent(event);
 }
 

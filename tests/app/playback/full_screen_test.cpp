@@ -219,8 +219,9 @@ TEST_F(FullScreenTest, BottomStripShowsThePanelWhichHidesWhenTheCursorIsHigher) 
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(panel.AutoHideRunning());
   }
-  // Moved higher: hidden at the next check, the timer stopped.
-  cursor = QPoint(800, 1200 - 71);
+  // Moved higher, beside the panel: hidden at the next check, the timer
+  // stopped.
+  cursor = QPoint(100, 1200 - 71);
   EXPECT_TRUE(panel.isVisible());
   panel.OnAutoHideTimer();
   EXPECT_FALSE(panel.isVisible());
@@ -229,6 +230,44 @@ TEST_F(FullScreenTest, BottomStripShowsThePanelWhichHidesWhenTheCursorIsHigher) 
   fullScreen.LeaveFullScreen();
   MoveOver(video0, 299);
   EXPECT_FALSE(panel.isVisible());
+}
+
+TEST_F(FullScreenTest, TheHideDelayCountsFromTheMomentThePointerLeaves) {
+  using Panel = PlaybackControlDialog;
+  Open();
+  DoubleClick(video0);
+  QPoint cursor(100, 1195);
+  panel.cursorPos = [&] { return cursor; };
+  // The timer is a coarse one: its remaining time is good to 5 %.
+  // The pointer rests in the strip beside the panel for a while, then goes up.
+  MoveOver(video0, 1195);
+  ASSERT_TRUE(panel.isVisible());
+  QTest::qWait(1200);
+  cursor = QPoint(100, 500);
+  MoveOver(video0, 500);
+  EXPECT_GT(panel.AutoHideRemainingMs(), Panel::kAutoHideMs - 500);
+  // Further moves up there do not put the hiding off.
+  QTest::qWait(1200);
+  MoveOver(video0, 400);
+  EXPECT_LT(panel.AutoHideRemainingMs(), Panel::kAutoHideMs - 500);
+  panel.OnAutoHideTimer();
+  EXPECT_FALSE(panel.isVisible());
+
+  // The same for a pointer that rested on the panel and leaves its window.
+  MoveOver(video0, 1195);
+  ASSERT_TRUE(panel.isVisible());
+  MoveOver(panel, 5);
+  QTest::qWait(1200);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&panel, &leave);
+  EXPECT_GT(panel.AutoHideRemainingMs(), Panel::kAutoHideMs - 500);
+
+  // A pointer resting on the panel above the strip keeps it, check after check.
+  cursor = panel.geometry().topLeft() + QPoint(panel.width() / 2, 5);
+  ASSERT_LT(cursor.y(), 1200 - Panel::kBottomStrip);
+  for (int check = 0; check < 2; ++check) panel.OnAutoHideTimer();
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_TRUE(panel.AutoHideRunning());
 }
 
 TEST_F(FullScreenTest, LeavingHidesThePanel) {
