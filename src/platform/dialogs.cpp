@@ -49,3 +49,7 @@ QList<QPair<QString, QStringList>> ParseFileFilter(const QString& filter) {
   }
   return result;
 }
+
+int Dialogs::MessageBoxWithDetails(const QString& text, const QString& details, QWidget* owner) {
+  return MessageBox(details.isEmpty() ? text : text + "\n\n" + details, MessageButtons::Ok, owner);
+}

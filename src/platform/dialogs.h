@@ -22,6 +22,10 @@ class Dialogs {
   // One of IDOK, IDCANCEL, IDYES, IDNO.
   virtual int MessageBox(const QString& text, MessageButtons buttons = MessageButtons::Ok,
                          QWidget* owner = nullptr) = 0;
+  // A plain message (one OK button) with a longer text behind a details
+  // area; without details it is MessageBox. The default shows the details
+  // below the text.
+  virtual int MessageBoxWithDetails(const QString& text, const QString& details, QWidget* owner = nullptr);
   // The chosen folder, or empty when cancelled.
   virtual QString BrowseFolder(const QString& title, QWidget* owner = nullptr) = 0;
   // Existing files, several at once; empty when cancelled.

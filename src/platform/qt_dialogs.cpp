@@ -47,6 +47,18 @@ int QtDialogs::MessageBox(const QString& text, MessageButtons buttons, QWidget* 
   }
 }
 
+int QtDialogs::MessageBoxWithDetails(const QString& text, const QString& details, QWidget* owner) {
+  if (details.isEmpty()) return MessageBox(text, MessageButtons::Ok, owner);
+  QMessageBox box(owner);
+  box.setWindowTitle(kMessageTitle);
+  box.setIcon(QMessageBox::Warning);
+  box.setText(text);
+  box.setDetailedText(details);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+  return IDOK;
+}
+
 QString QtDialogs::BrowseFolder(const QString& title, QWidget* owner) {
   return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
 }

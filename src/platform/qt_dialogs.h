@@ -5,6 +5,7 @@
 class QtDialogs final : public Dialogs {
  public:
   int MessageBox(const QString& text, MessageButtons buttons, QWidget* owner) override;
+  int MessageBoxWithDetails(const QString& text, const QString& details, QWidget* owner) override;
   QString BrowseFolder(const QString& title, QWidget* owner) override;
   QStringList OpenFiles(const QString& filter, QWidget* owner) override;
   QString SaveFile(const QString& filter, const QString& initialName,

@@ -27,21 +27,27 @@ bool ScriptedDialogs::Next(T& out, const char* what) {
 }
 
 int ScriptedDialogs::MessageBox(const QString& text, MessageButtons buttons, QWidget*) {
-  questions.push_back({DialogQuestion::Kind::Message, text, buttons, {}, {}, {}});
+  questions.push_back({DialogQuestion::Kind::Message, text, buttons, {}, {}, {}, {}});
   int answer = 0;
   if (Next(answer, "a message box")) return answer;
   return CancelAnswer(buttons);
 }
 
+int ScriptedDialogs::MessageBoxWithDetails(const QString& text, const QString& details, QWidget* owner) {
+  const int answer = MessageBox(text, MessageButtons::Ok, owner);
+  questions.back().details = details;
+  return answer;
+}
+
 QString ScriptedDialogs::BrowseFolder(const QString& title, QWidget*) {
-  questions.push_back({DialogQuestion::Kind::Folder, title, MessageButtons::Ok, {}, {}, {}});
+  questions.push_back({DialogQuestion::Kind::Folder, title, MessageButtons::Ok, {}, {}, {}, {}});
   QString path;
   Next(path, "the folder browser");
   return path;
 }
 
 QStringList ScriptedDialogs::OpenFiles(const QString& filter, QWidget*) {
-  questions.push_back({DialogQuestion::Kind::OpenFiles, {}, MessageButtons::Ok, filter, {}, {}});
+  questions.push_back({DialogQuestion::Kind::OpenFiles, {}, MessageButtons::Ok, filter, {}, {}, {}});
   QStringList paths;
   Next(paths, "the open-files dialog");
   return paths;
@@ -50,14 +56,14 @@ QStringList ScriptedDialogs::OpenFiles(const QString& filter, QWidget*) {
 QString ScriptedDialogs::SaveFile(const QString& filter, const QString& initialName,
                                   const QString& defaultSuffix, QWidget*) {
   questions.push_back(
-      {DialogQuestion::Kind::SaveFile, {}, MessageButtons::Ok, filter, initialName, defaultSuffix});
+      {DialogQuestion::Kind::SaveFile, {}, MessageButtons::Ok, filter, initialName, defaultSuffix, {}});
   QString path;
   Next(path, "the save dialog");
   return path;
 }
 
 bool ScriptedDialogs::Print(QPrinter& printer, QWidget*) {
-  questions.push_back({DialogQuestion::Kind::Print, {}, MessageButtons::Ok, {}, {}, {}});
+  questions.push_back({DialogQuestion::Kind::Print, {}, MessageButtons::Ok, {}, {}, {}, {}});
   PrintAnswer answer;
   if (!Next(answer, "the print dialog") || !answer) return false;
   return answer(printer);

@@ -17,6 +17,7 @@ struct DialogQuestion {
   QString filter;
   QString initialName;
   QString defaultSuffix;
+  QString details;  // a message's details area
 };
 
 class ScriptedDialogs final : public Dialogs {
@@ -39,6 +40,7 @@ class ScriptedDialogs final : public Dialogs {
   std::size_t PendingAnswers() const { return answers.size(); }
 
   int MessageBox(const QString& text, MessageButtons buttons, QWidget* owner) override;
+  int MessageBoxWithDetails(const QString& text, const QString& details, QWidget* owner) override;
   QString BrowseFolder(const QString& title, QWidget* owner) override;
   QStringList OpenFiles(const QString& filter, QWidget* owner) override;
   QString SaveFile(const QString& filter, const QString& initialName,
