@@ -184,6 +184,12 @@ int CSkinListCtrl::AppendRow(const SkinListRowTexts& texts, const QString& key) 
   return topLevelItemCount() - 1;
 }
 
+void CSkinListCtrl::SetRowToolTip(int row, const QString& text) {
+  QTreeWidgetItem* item = topLevelItem(row);
+  if (!item) return;
+  for (int column = 0; column < kSkinListColumns; ++column) item->setToolTip(column, text);
+}
+
 void CSkinListCtrl::DeleteRow(int row) {
   if (row < 0 || row >= topLevelItemCount()) return;
   delete takeTopLevelItem(row);
@@ -257,12 +263,7 @@ void CSkinListCtrl::keyPressEvent(QKeyEvent* event) {
 }
 
 void CSkinListCtrl::wheelEvent(QWheelEvent* event) {
-  const int delta = event->angleDelta().y();
-  if (delta != 0) {
-    // Towards the user moves the focus one row down, away one row up.
-    QKeyEvent key(QEvent::KeyPress, delta < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-    QTreeWidget::keyPressEvent(&key);
-  }
+  // The wheel scrolls the rows as in any list; the selection stays put.
   QTreeWidget::wheelEvent(event);
 }
 

@@ -63,6 +63,8 @@ class CSkinListCtrl : public QTreeWidget {
   // are ignored and give empty texts.
   int RowCount() const { return topLevelItemCount(); }
   int AppendRow(const SkinListRowTexts& texts, const QString& key);
+  // The tip shown over every cell of the row.
+  void SetRowToolTip(int row, const QString& text);
   void DeleteRow(int row);
   void DeleteAllRows();
   QString RowText(int row, int column) const;

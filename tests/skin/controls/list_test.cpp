@@ -173,13 +173,18 @@ TEST(SkinList, SelectionKeysWheelAndSelectionMark) {
   EXPECT_EQ(f.list->NextSelectedRow(f.list->RowCount() - 1), f.list->RowCount() - 1);
   EXPECT_EQ(f.list->selectedItems().size(), f.list->RowCount());
 
-  // One notch towards the user moves the focus one row down.
+  // A notch towards the user scrolls the rows; the selection stays put.
   f.list->clearSelection();
+  f.list->SetRowSelected(5, true);
   f.list->SetSelectionMark(5);
+  const int top = f.list->VerticalPosition();
   QWheelEvent wheel(QPointF(50, 50), f.list->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(f.list->viewport(), &wheel);
-  EXPECT_EQ(f.list->SelectionMark(), 6);
+  EXPECT_EQ(f.list->SelectionMark(), 5);
+  EXPECT_EQ(f.list->NextSelectedRow(0), 5);
+  EXPECT_EQ(f.list->NextSelectedRow(6), -1);
+  EXPECT_GT(f.list->VerticalPosition(), top);
 
   CSkinListCtrl empty;
   QTest::keyClick(&empty, Qt::Key_A, Qt::ControlModifier);
