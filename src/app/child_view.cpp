@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "app/loading_msg_dlg.h"
 #include "app/video/full_screen.h"
@@ -13,6 +14,7 @@
 #include "imagetools/defog_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/message_ids.h"
+#include "platform/native_path.h"
 #include "recordings/map/map_dlg.h"
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
@@ -42,8 +44,11 @@ CChildView::CChildView(QWidget* parent)
   QPalette p = palette();
   p.setColor(QPalette::Window, QColor(0x15, 0x18, 0x1d));
   setPalette(p);
-  // The catalogue's refusals are shown by the view, one box each, in order.
-  catalogue.refusalSink = [this](const QString& message) { AppDialogs().MessageBox(message, MessageButtons::Ok, this); };
+  // Each add's refusals are shown by the view in one box, the full list of
+  // paths behind its details button.
+  catalogue.refusalSink = [this](const QString& message, const QString& details) {
+    AppDialogs().MessageBoxWithDetails(message, details, this);
+  };
 }
 
 CChildView::~CChildView() {
@@ -291,10 +296,10 @@ void CChildView::AddPaths(const QStringList& paths) {
   // The same road as a drop: begin, each existing path, end.
   OnDropBegin(0, paths.size());
   for (const QString& path : paths) {
-    const QFileInfo info(path);
-    if (!info.exists()) continue;
-    const QString absolute = info.absoluteFilePath();
-    OnDropItem(info.isDir() ? 1 : 0, reinterpret_cast<LParam>(absolute.utf16()));
+    struct stat st;
+    if (::stat(NativePath(path).constData(), &st) != 0) continue;
+    const QString absolute = AbsoluteCleanPath(path);
+    OnDropItem(S_ISDIR(st.st_mode) ? 1 : 0, reinterpret_cast<LParam>(absolute.utf16()));
   }
   OnDropEnd(0, 0);
   qCDebug(lcView).noquote() << "list rows after adding" << paths.join(' ') << ":" << listPanel.Rows().RowCount();

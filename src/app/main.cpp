@@ -14,6 +14,7 @@
 #include "app/snapshot/view_snapshot.h"
 #include "platform/dialogs.h"
 #include "platform/logging_dialogs.h"
+#include "platform/native_path.h"
 #include "platform/process_values.h"
 #include "platform/program_files.h"
 #include "platform/qt_dialogs.h"
@@ -37,7 +38,8 @@ int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");
   PrepareMapBrowser();
   QApplication app(argc, argv);
-  const CommandLine command = ParseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
+  // Paths as bytes: a name that is not UTF-8 still names its file.
+  const CommandLine command = ParseCommandLine(NativeArguments(argc, argv, 1), AbsoluteCleanPath("."));
   switch (command.action) {
     case CommandLine::Action::Help:
       std::fputs(CommandLineHelp().toLocal8Bit().constData(), stdout);

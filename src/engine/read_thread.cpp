@@ -10,6 +10,7 @@
 #include "engine/engine_wide.h"
 #include "engine/video_state.h"
 #include "platform/message_ids.h"
+#include "platform/native_path.h"
 #include "platform/window_message.h"
 
 using namespace engine_wide;
@@ -244,7 +245,7 @@ VideoState* OpenVideoState(const QString& folder, const std::string& fileName) {
   vs->fileName = fileName.substr(0, 1023);
   vs->folder = folder.left(2047);
   // Opened by its full path: the process's current folder stays as it is.
-  vs->path = QFile::encodeName(vs->folder).toStdString() + vs->fileName;
+  vs->path = NativePath(vs->folder).toStdString() + vs->fileName;
   vs->speed = 1.0;
   vs->syncMode = kSyncVideoMaster;
 

@@ -26,6 +26,7 @@ ProbeOutcome ProbeRecording(int kind, const QString& path) {
   RecordingFile f;
   if (!f.Open(path)) {
     out.held = f.Held();
+    out.unreadable = !out.held;
     return out;
   }
   if (f.Size() < kProbeMinSize || f.Size() >= kProbeMaxSize) return out;

@@ -19,6 +19,7 @@ struct ProbeOutcome {
   int result = 0;            // MP4: 0, 1 or 2; AVI: 0 or the total frame count
   std::uint8_t sidecar = 0;  // AVI: kSidecarFound when the GPS sidecar exists
   bool held = false;         // refused because another program writes the file
+  bool unreadable = false;   // refused because it could not be opened at all
 };
 
 // kind is KindMp4 or KindAvi.

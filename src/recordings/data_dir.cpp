@@ -1,12 +1,14 @@
 #include "recordings/data_dir.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <sys/stat.h>
 
 #include "platform/dialogs.h"
+#include "platform/native_path.h"
 #include "recordings/container_probe.h"
+#include "recordings/folder_walk.h"
 #include "recordings/gps_track.h"
 #include "recordings/recording_file.h"
+#include "recordings/recording_order.h"
 #include "skin/local_strings.h"
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 constexpr int kStringNormal = 165, kStringReadOnly = 166;
 constexpr int kStringAlreadyInList = 170, kStringNotRecordingName = 171;
 constexpr int kStringInUse = 215, kStringUnreadable = 237;
+constexpr int kStringNoRecordingInFolder = 262, kStringNotReadableRecording = 263;
 
 // MP4 names carry no year and no seconds.
 constexpr int kMp4Year = 2014;
@@ -32,41 +35,91 @@ int LeadingNumber(const QString& s, int from, int count) {
   return v;
 }
 
+// Our repair keeps the recording as it was under "original_" + its name,
+// beside the repaired one.
+constexpr char kRepairBackupPrefix[] = "original_";
+
+bool IsRecordingLikeName(const QString& lowerName) {
+  return lowerName.contains(".mp4") || lowerName.contains(".avi");
+}
+
+bool IsRepairBackup(const QString& path) {
+  const QString name = RecordingFileName(path);
+  const qsizetype prefix = sizeof kRepairBackupPrefix - 1;
+  if (name.size() <= prefix || !name.startsWith(kRepairBackupPrefix, Qt::CaseInsensitive)) return false;
+  const QString repaired = path.left(path.size() - name.size()) + name.mid(prefix);
+  struct stat st;
+  return ::stat(NativePath(repaired).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
+QString DataDirStruct::KeyOf(const QString& path) { return AbsoluteCleanPath(path); }
+
+void DataDirStruct::BeginAdd() { ++addDepth; }
+
+void DataDirStruct::EndAdd() {
+  if (addDepth == 0 || --addDepth > 0) return;
+  const std::vector<AddRefusal> told = std::move(pending);
+  pending.clear();
+  const AddMessage message = ComposeAddMessage(told, language);
+  if (!message.text.isEmpty()) Show(message.text, message.details);
+}
+
 int DataDirStruct::AddFolder(const QString& folder, RecordingList& list) {
-  // Directory order as the file system gives it; subfolders are skipped.
-  QDir dir(folder);
-  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-  for (const QFileInfo& file : files) AddFile(file.filePath(), list);
+  BeginAdd();
+  const FolderWalk walk = WalkFolder(folder, kFolderDepth);
+  std::vector<const RecordingEntry*> added;
+  int recordingNames = 0;
+  for (const QString& file : walk.files) {
+    if (IsRecordingLikeName(RecordingFileName(file).toLower())) ++recordingNames;
+    QString key;
+    if (AddOne(file, &key)) added.push_back(entries.at(key).get());
+  }
+  if (!walk.opened) Tell(kStringUnreadable, folder);
+  else if (recordingNames == 0) Tell(kStringNoRecordingInFolder, folder);
+  SortByRecordingTime(added);
+  for (const RecordingEntry* e : added) AppendRow(list, *e);
+  EndAdd();
   return 1;
 }
 
 int DataDirStruct::AddFile(const QString& path, RecordingList& list) {
+  BeginAdd();
+  QString key;
+  const int added = AddOne(path, &key);
+  if (added) AppendRow(list, *entries.at(key));
+  EndAdd();
+  return added;
+}
+
+int DataDirStruct::AddOne(const QString& path, QString* key) {
   const QString name = RecordingFileName(path).toLower();
   if (name == "." || name == "..") return 0;
   int kind;
   if (name.contains(".mp4")) kind = KindMp4;
   else if (name.contains(".avi")) kind = KindAvi;
   else return 0;
+  if (IsRepairBackup(path)) return 0;
 
-  QString key;
-  bool held = false;
-  const int result = ParseRecordingName(path, kind, &key, &held);
+  bool held = false, unreadable = false;
+  const int result = ParseRecordingName(path, kind, key, &held, &unreadable);
   if (result != FlagNormal && result != FlagReadOnly) {
     const int message = result == kAlreadyPresent ? kStringAlreadyInList
                         : result == kNameRefused  ? kStringNotRecordingName
                         : held                    ? kStringInUse
-                                                  : kStringUnreadable;
+                        : unreadable              ? kStringUnreadable
+                                                  : kStringNotReadableRecording;
     Tell(message, path);
     return 0;
   }
-  AppendRow(list, key, *entries.at(key));
   return 1;
 }
 
-int DataDirStruct::ParseRecordingName(const QString& path, int kind, QString* outKey, bool* held) {
+int DataDirStruct::ParseRecordingName(const QString& path, int kind, QString* outKey, bool* held,
+                                      bool* unreadable) {
   if (held) *held = false;
+  if (unreadable) *unreadable = false;
   const QString name = RecordingFileName(path).toLower();
   int year = kMp4Year, month, day, hour, minute, second = 0;
   if (kind == KindMp4) {
@@ -90,18 +143,20 @@ int DataDirStruct::ParseRecordingName(const QString& path, int kind, QString* ou
   }
   if (month > 12 || day > 31 || hour > 23 || minute > 59 || second > 59) return kNameRefused;
 
-  if (outKey) *outKey = name;
-  if (entries.count(name)) return kAlreadyPresent;
-  for (const auto& [k, e] : entries)
-    if (e->path == path) return kAlreadyPresent;
+  const QString key = KeyOf(path);
+  if (outKey) *outKey = key;
+  if (entries.count(key)) return kAlreadyPresent;
 
   const ProbeOutcome probe = ProbeRecording(kind, path);
   if (probe.result == 0) {
     if (held) *held = probe.held;
+    if (unreadable) *unreadable = probe.unreadable;
     return kProbeRefused;
   }
   auto entry = std::make_unique<RecordingEntry>();
   entry->path = path;
+  entry->key = key;
+  entry->name = name;
   entry->flags = IsReadOnlyRecording(path) ? FlagReadOnly : FlagNormal;
   entry->year = year;
   entry->month = month;
@@ -115,32 +170,38 @@ int DataDirStruct::ParseRecordingName(const QString& path, int kind, QString* ou
     entry->track.sidecar = probe.sidecar;
   }
   const int flags = entry->flags;
-  entries.emplace(name, std::move(entry));
+  entries.emplace(key, std::move(entry));
   return flags;
 }
 
-void DataDirStruct::AppendRow(RecordingList& list, const QString& key, const RecordingEntry& e) const {
+void DataDirStruct::AppendRow(RecordingList& list, const RecordingEntry& e) const {
   const QString type = LoadLocalString((e.flags & FlagNormal) ? kStringNormal : kStringReadOnly, language);
   const QString when = QString::asprintf("%02d-%02d %02d:%02d", e.month, e.day, e.hour, e.minute);
-  list.AppendRow({type, type, when, key}, key);
+  list.AppendRow({type, type, when, DisplayPath(e.name)}, e.key);
 }
 
-int DataDirStruct::FillList(RecordingList& list, int filter, int order, bool grouped) {
+int DataDirStruct::FillList(RecordingList& list, int filter, int order, bool grouped, ListOrderBy by) {
   if (entries.empty()) return 0;
+  std::vector<const RecordingEntry*> all;
+  all.reserve(entries.size());
+  for (const auto& [key, e] : entries) all.push_back(e.get());
   if (grouped) {
+    SortByName(all);
     const int firstGroup = order == 1 ? FlagReadOnly : FlagNormal;
     for (int group : {firstGroup, firstGroup == FlagReadOnly ? FlagNormal : FlagReadOnly})
-      for (const auto& [key, e] : entries)
-        if (e->flags & group) AppendRow(list, key, *e);
+      for (const RecordingEntry* e : all)
+        if (e->flags & group) AppendRow(list, *e);
     return 1;
   }
+  if (by == ListOrderBy::Name) SortByName(all);
+  else SortByRecordingTime(all);
   auto listed = [filter](const RecordingEntry& e) { return filter == FilterAll || (filter & e.flags); };
   if (order == 1) {
-    for (auto it = entries.begin(); it != entries.end(); ++it)
-      if (listed(*it->second)) AppendRow(list, it->first, *it->second);
+    for (auto it = all.begin(); it != all.end(); ++it)
+      if (listed(**it)) AppendRow(list, **it);
   } else {
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      if (listed(*it->second)) AppendRow(list, it->first, *it->second);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+      if (listed(**it)) AppendRow(list, **it);
   }
   return 1;
 }
@@ -160,11 +221,7 @@ RecordingEntry* DataDirStruct::LoadTrack(const QString& key) {
   const int result = ReadMp4Track(e.track, e.path, &held);
   if (result == -1 && e.kind == KindMp4) RepairOffered = 1;
   if (result == 0 && held) {
-    const QString message = LoadLocalString(kStringInUse, language);
-    if (refusalSink)
-      refusalSink(message);
-    else
-      AppDialogs().MessageBox(message);
+    Show(LoadLocalString(kStringInUse, language), {});
   }
   return &e;
 }
@@ -207,11 +264,15 @@ const RecordingEntry* DataDirStruct::Entry(const QString& key) const {
   return it == entries.end() ? nullptr : it->second.get();
 }
 
-void DataDirStruct::Tell(int stringNumber, const QString& path) const {
-  const QString message = LoadLocalString(stringNumber, language) + "\n( " + path + " )";
-  if (refusalObserver) refusalObserver(stringNumber, path, message);
+void DataDirStruct::Tell(int stringNumber, const QString& path) {
+  const AddRefusal refusal{stringNumber, path};
+  if (refusalObserver) refusalObserver(stringNumber, path, ComposeAddMessage({refusal}, language).text);
+  pending.push_back(refusal);
+}
+
+void DataDirStruct::Show(const QString& message, const QString& details) const {
   if (refusalSink)
-    refusalSink(message);
+    refusalSink(message, details);
   else
-    AppDialogs().MessageBox(message);
+    AppDialogs().MessageBoxWithDetails(message, details);
 }

@@ -2,15 +2,22 @@
 // The catalogue of the recordings the user brought in: which files are
 // recordings (by name and container), their date and time from the name,
 // the rows of the recording list, and each recording's driving data.
-// User-interface thread only.
+// A recording is known by its whole path (the key: absolute and cleaned), so
+// recordings of the same name from two cards or two days are listed side by
+// side. User-interface thread only.
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
+#include "recordings/add_report.h"
 #include "recordings/recording_list.h"
 #include "recordings/recording_types.h"
+
+// The column the list is ordered by.
+enum class ListOrderBy { Time, Name };
 
 class DataDirStruct {
  public:
@@ -18,23 +25,39 @@ class DataDirStruct {
   static constexpr int kNameRefused = 0;
   static constexpr int kAlreadyPresent = 1;
   static constexpr int kProbeRefused = 8;
+  // Cameras keep their recordings in subfolders (DCIM/100MEDIA, Normal,
+  // Event...): a folder is listed down to this many levels below it.
+  static constexpr int kFolderDepth = 3;
 
   DataDirStruct() = default;
   DataDirStruct(const DataDirStruct&) = delete;
   DataDirStruct& operator=(const DataDirStruct&) = delete;
   virtual ~DataDirStruct() = default;
 
-  // 1. Adds every file of the folder (one level) with AddFile.
+  // 1. Adds every file of the folder and of its subfolders (kFolderDepth)
+  // with AddFile; the new rows are appended in recording time order. A
+  // folder without any recording is told as one refusal naming it.
   int AddFolder(const QString& folder, RecordingList& list);
   // 1 when the recording was added and its row appended, else 0 (with a
-  // message for every refusal of a recording-like name).
+  // refusal for every recording-like name; our repair's backups beside
+  // their recording are passed over).
   int AddFile(const QString& path, RecordingList& list);
   // 0 name refused, 1 already present, 8 probe refused, else the new entry's
-  // flags. held tells, for 8, that another program writes the file.
-  int ParseRecordingName(const QString& path, int kind, QString* key = nullptr, bool* held = nullptr);
-  // order 1 ascending, else descending; grouped ignores the filter. 0 when
-  // the catalogue is empty (the list is left alone).
-  int FillList(RecordingList& list, int filter, int order, bool grouped);
+  // flags. held tells, for 8, that another program writes the file;
+  // unreadable, that it could not be read at all.
+  int ParseRecordingName(const QString& path, int kind, QString* key = nullptr, bool* held = nullptr,
+                         bool* unreadable = nullptr);
+  // order 1 ascending, else descending, by recording time or by name;
+  // grouped ignores the filter and orders each group by name. 0 when the
+  // catalogue is empty (the list is left alone).
+  int FillList(RecordingList& list, int filter, int order, bool grouped, ListOrderBy by = ListOrderBy::Time);
+
+  // One add, however many files it brings: the refusals between BeginAdd and
+  // the matching EndAdd are told in one message at EndAdd. Outside such a
+  // pair every AddFile and AddFolder is an add of its own.
+  void BeginAdd();
+  void EndAdd();
+
   // The entry of a key present in the catalogue, with its track read; null
   // for a key that is not present.
   RecordingEntry* LoadTrack(const QString& key);
@@ -48,22 +71,29 @@ class DataDirStruct {
 
   const RecordingEntry* Entry(const QString& key) const;
   int EntryCount() const { return int(entries.size()); }
+  // The key a path is known by.
+  static QString KeyOf(const QString& path);
 
   std::uint16_t language = 1033;
   int RepairOffered = 0;
 
-  // Called with every refusal that AddFile shows (string number, path, the
-  // full message), before the message box; for the command-line tool.
+  // Called with every refusal as it happens (string number, path, the
+  // message a single refusal shows); for the command-line tool.
   std::function<void(int stringNumber, const QString& path, const QString& message)> refusalObserver;
-  // Where the refusals, and the message of a track that another program
-  // holds, go to be shown, one by one in order (the main view shows each as a
-  // message box). Without a sink the catalogue asks AppDialogs itself.
-  std::function<void(const QString& message)> refusalSink;
+  // Where an add's message, and the message of a track that another program
+  // holds, go to be shown (the main view shows a message box with the
+  // details behind a button). Without a sink the catalogue asks AppDialogs.
+  std::function<void(const QString& message, const QString& details)> refusalSink;
 
  private:
-  void AppendRow(RecordingList& list, const QString& key, const RecordingEntry& entry) const;
-  void Tell(int stringNumber, const QString& path) const;
+  void AppendRow(RecordingList& list, const RecordingEntry& entry) const;
+  void Tell(int stringNumber, const QString& path);
+  void Show(const QString& message, const QString& details) const;
+  // AddFile without a row: 1 and the key when the recording was added.
+  int AddOne(const QString& path, QString* key);
 
-  // Ordered by the key's UTF-16 code units.
+  // By key.
   std::map<QString, std::unique_ptr<RecordingEntry>> entries;
+  int addDepth = 0;
+  std::vector<AddRefusal> pending;
 };

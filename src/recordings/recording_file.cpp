@@ -1,10 +1,11 @@
 #include "recordings/recording_file.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/native_path.h"
 
 QString RecordingFileName(const QString& path) {
   return path.mid(path.lastIndexOf('/') + 1);
@@ -12,7 +13,7 @@ QString RecordingFileName(const QString& path) {
 
 bool IsReadOnlyRecording(const QString& path) {
   struct stat st;
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = NativePath(path);
   return ::stat(name.constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
@@ -23,7 +24,7 @@ RecordingFile::~RecordingFile() {
 bool RecordingFile::Open(const QString& path) {
   held = false;
   if (fd >= 0) ::close(fd);
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = NativePath(path);
   // Non-blocking so that a FIFO under a recording's name cannot stall the open.
   fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;

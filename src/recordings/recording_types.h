@@ -44,7 +44,9 @@ struct DrivingTrack {
 };
 
 struct RecordingEntry {
-  QString path;  // as given to AddFile
+  QString path;  // as given to AddFile, in its file-system form (platform/native_path.h)
+  QString key;   // the catalogue's key: the absolute, cleaned path
+  QString name;  // the file name, lower-cased, as the list shows it
   int flags = 0;  // FlagNormal or FlagReadOnly
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   DrivingTrack track;

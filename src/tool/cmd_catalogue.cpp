@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <sys/stat.h>
 
+#include "platform/native_path.h"
 #include "platform/program_files.h"
 #include "platform/scripted_dialogs.h"
 #include "recordings/container_probe.h"
@@ -15,11 +17,20 @@
 
 namespace {
 
+// A path as text ("path", bytes that are not UTF-8 shown as U+FFFD) and, when
+// the text cannot give the bytes back, the exact bytes in base64
+// ("pathBase64").
+void AddPathFields(QJsonObject& object, const QString& path) {
+  object["path"] = DisplayPath(path);
+  if (!IsTextPath(path)) object["pathBase64"] = QString::fromLatin1(NativePath(path).toBase64());
+}
+
 // Fields for scripts, which the localized type label and the short date do
 // not serve: the lock as a flag, and the date and time the name gives (an MP4
 // name has no year and no seconds: those are null, and so is the full form).
 void AddEntryFields(QJsonObject& row, const RecordingEntry& e) {
   const bool full = e.kind == KindAvi;
+  AddPathFields(row, e.path);
   row["readOnly"] = (e.flags & FlagReadOnly) != 0;
   row["year"] = full ? QJsonValue(e.year) : QJsonValue();
   row["month"] = e.month;
@@ -63,7 +74,9 @@ int RunCatalogue(const QStringList& args) {
   }
   if (folder.isEmpty())
     return ToolUsageError(ToolUsage("catalogue"));
-  if (!QFileInfo(folder).isDir()) return ToolUsageError(QString("%1: not a folder").arg(folder));
+  struct stat st;
+  if (::stat(NativePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return ToolUsageError(QString("%1: not a folder").arg(DisplayPath(folder)));
   if (!StringBundleLoaded()) {
     const QString bundle = BesideProgram(StringBundleFileName());
     if (!QFileInfo::exists(bundle)) return ToolUsageError(MissingProgramFileMessage(StringBundleFileName()));
@@ -76,7 +89,9 @@ int RunCatalogue(const QStringList& args) {
   catalogue.language = UserUiLanguage();
   QJsonArray refused;
   catalogue.refusalObserver = [&](int number, const QString& path, const QString& message) {
-    refused.append(QJsonObject{{"path", path}, {"string", number}, {"message", message}});
+    QJsonObject refusal{{"string", number}, {"message", message}};
+    AddPathFields(refusal, path);
+    refused.append(refusal);
   };
   MemoryRecordingList list;
   catalogue.AddFolder(folder, list);
@@ -85,7 +100,9 @@ int RunCatalogue(const QStringList& args) {
 
   QJsonArray rows;
   for (int r = 0; r < list.RowCount(); ++r) {
-    QJsonObject row{{"key", list.RowKey(r)},
+    // "key" stays the lower-cased name that scripts have always matched on;
+    // the recording's identity is its path.
+    QJsonObject row{{"key", list.RowText(r, 3)},
                     {"type", list.RowText(r, 1)},
                     {"datetime", list.RowText(r, 2)},
                     {"name", list.RowText(r, 3)}};

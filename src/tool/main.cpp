@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/native_path.h"
 #include "tool/full_tool.h"
 #include "tool/tool_command.h"
 
@@ -67,5 +68,6 @@ int main(int argc, char* argv[]) {
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
-  return command.run(QCoreApplication::arguments().mid(2));
+  // argc and argv now hold what Qt left of them.
+  return command.run(NativeArguments(argc, argv, 2));
 }

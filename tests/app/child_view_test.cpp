@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "recordings/recording_file.h"
 #include "app/child_view.h"
 #include "app/loading_msg_dlg.h"
 #include "app/main_frame.h"
@@ -26,7 +27,8 @@
 namespace {
 
 // The fixtures the catalogue accepts (the unfinished ones sit in subfolders).
-constexpr int kFixtureRecordings = 4;
+// The fixture folder's own four, and three in each of its two subfolders.
+constexpr int kFixtureRecordings = 10;
 
 class ChildViewTest : public RealViewTest {
  protected:
@@ -36,7 +38,7 @@ class ChildViewTest : public RealViewTest {
   QStringList Keys() {
     QStringList out;
     RecordingList& rows = view->ListPanel().Rows();
-    for (int r = 0; r < rows.RowCount(); ++r) out << rows.RowKey(r);
+    for (int r = 0; r < rows.RowCount(); ++r) out << RecordingFileName(rows.RowKey(r));
     return out;
   }
   // Straight to the widget's handler, as a drag session delivers it.
@@ -100,7 +102,8 @@ TEST_F(ChildViewTest, TheFolderOnTheCommandLineIsListed) {
   // The first added row is asked for.
   EXPECT_EQ(OpenRequests(), 1);
   EXPECT_TRUE(view->ListPanel().Rows().IsRowSelected(0));
-  // The unfinished recordings' folder is not a recording: nothing was refused.
+  // Its subfolders' recordings too, the same names side by side.
+  EXPECT_EQ(Keys().count("0101123400012.mp4"), 2);
   EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 }
 
@@ -142,13 +145,19 @@ TEST_F(ChildViewTest, TheFilterMenuAndHeaderClicks) {
   EXPECT_TRUE(shown[1].ticked);
   EXPECT_FALSE(shown[0].ticked);
 
+  // The date column toggles the recording time order, the name column
+  // orders by name.
   const QStringList before = Keys();
-  SendMessage(view->Handle(), WM_LIST_HEADER_CLICK, 0, 300);
+  SendMessage(view->Handle(), WM_LIST_HEADER_CLICK, 0, 150);
   QStringList reversed = before;
   std::reverse(reversed.begin(), reversed.end());
   EXPECT_EQ(Keys(), reversed);
-  SendMessage(view->Handle(), WM_LIST_HEADER_CLICK, 0, 300);
+  SendMessage(view->Handle(), WM_LIST_HEADER_CLICK, 0, 150);
   EXPECT_EQ(Keys(), before);
+  SendMessage(view->Handle(), WM_LIST_HEADER_CLICK, 0, 300);
+  QStringList byName = before;
+  std::sort(byName.begin(), byName.end(), std::greater<>());
+  EXPECT_EQ(Keys(), byName);
 }
 
 TEST_F(ChildViewTest, EnterAndEscapeInTheListNeitherCloseNorOpen) {

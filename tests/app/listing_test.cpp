@@ -8,6 +8,7 @@
 #include "app/listing/recording_listing.h"
 #include "platform/scripted_dialogs.h"
 #include "recordings/data_dir.h"
+#include "recordings/recording_file.h"
 #include "recordings/recording_list.h"
 #include "recordings/synthetic_files.h"
 #include "skin/local_strings.h"
@@ -48,9 +49,10 @@ class ListingTest : public ::testing::Test {
     return path;
   }
   static QString Name(int day) { return QString("01%1").arg(day, 2, 10, QChar('0')) + "123000012.mp4"; }
+  // The rows' file names (their keys are whole paths).
   QStringList Keys() const {
     QStringList out;
-    for (int r = 0; r < list.RowCount(); ++r) out << list.RowKey(r);
+    for (int r = 0; r < list.RowCount(); ++r) out << RecordingFileName(list.RowKey(r));
     return out;
   }
   std::vector<int> Selected() const {
@@ -83,20 +85,19 @@ TEST_F(ListingTest, ADropAddsInTheDroppedOrderAndOpensTheFirstAddedRow) {
   listing.DropItem(false, b);
   listing.DropEnd();
   ASSERT_EQ(list.RowCount(), 5);
-  EXPECT_EQ(Keys().mid(3), QStringList({Name(9), Name(3)}));
-  const QStringList folderRows = Keys().mid(1, 2);
-  EXPECT_EQ(QSet<QString>(folderRows.begin(), folderRows.end()), QSet<QString>({Name(5), Name(6)}));
+  EXPECT_EQ(Keys().mid(1), QStringList({Name(5), Name(6), Name(9), Name(3)}));
   EXPECT_EQ(playback.opened, std::vector<int>{1});
   EXPECT_EQ(listing.Filter(), FilterAll);
 
-  // Only paths already listed: nothing opens, each refusal is told once.
+  // Only paths already listed: nothing opens, the drop tells both in one
+  // message.
   const int told = int(dialogs.MessageTexts().size());
   listing.DropBegin();
   listing.DropItem(false, a);
   listing.DropItem(false, b);
   listing.DropEnd();
   EXPECT_EQ(playback.opened, std::vector<int>{1});
-  EXPECT_EQ(dialogs.MessageTexts().size(), std::size_t(told + 2));
+  EXPECT_EQ(dialogs.MessageTexts().size(), std::size_t(told + 1));
 }
 
 TEST_F(ListingTest, FolderAndFileDialogsOpenTheFirstNewRowOnlyWhenRowsWereAdded) {
@@ -116,15 +117,15 @@ TEST_F(ListingTest, FolderAndFileDialogsOpenTheFirstNewRowOnlyWhenRowsWereAdded)
 
 TEST_F(ListingTest, HeaderClicksSortAndKeepTheRememberedRowSelected) {
   AddDays(1, 1);
-  listing.ToggleSort(50, 100);
+  listing.ToggleSort(1);
   EXPECT_EQ(listing.SortOrder(), 1) << "one row: nothing happens";
   AddDays(2, 4);
   list.SetRowSelected(1, true);
   list.SetSelectionMark(1);
-  listing.ToggleSort(150, 100);
+  listing.ToggleSort(2);
   EXPECT_EQ(Keys(), QStringList({Name(4), Name(3), Name(2), Name(1)}));
   EXPECT_EQ(Selected(), std::vector<int>{2});
-  listing.ToggleSort(150, 100);
+  listing.ToggleSort(2);
   EXPECT_EQ(Keys(), QStringList({Name(1), Name(2), Name(3), Name(4)}));
   EXPECT_EQ(Selected(), std::vector<int>{1});
   EXPECT_EQ(list.SelectionMark(), 1);
@@ -132,14 +133,14 @@ TEST_F(ListingTest, HeaderClicksSortAndKeepTheRememberedRowSelected) {
 
 TEST_F(ListingTest, ThePlayingRecordingStaysSelectedAndItsIndexFollows) {
   AddDays(1, 4);
-  playback.currentKey = Name(1);
+  playback.currentKey = dir.filePath(Name(1));
   playback.currentIndex = 0;
   list.SetRowSelected(0, true);
   list.SetSelectionMark(0);
-  listing.ToggleSort(150, 100);
+  listing.ToggleSort(2);
   EXPECT_EQ(playback.currentIndex, 3);
   EXPECT_EQ(Selected(), std::vector<int>{3});
-  listing.ToggleSort(150, 100);
+  listing.ToggleSort(2);
   EXPECT_EQ(playback.currentIndex, 0);
   EXPECT_EQ(Selected(), std::vector<int>{0});
 }
@@ -148,13 +149,13 @@ TEST_F(ListingTest, AClickOnTheTypeColumnGroupsOnlyUnderTheAllFilter) {
   AddDays(1, 2);
   listing.AddFile(Make(Name(3), true));
   listing.AddFile(Make(Name(4), true));
-  listing.ToggleSort(50, 100);  // descending, grouped: normal first
+  listing.ToggleSort(1);  // descending, grouped: normal first
   EXPECT_EQ(Keys(), QStringList({Name(1), Name(2), Name(3), Name(4)}));
-  listing.ToggleSort(50, 100);  // ascending, grouped: read-only first
+  listing.ToggleSort(1);  // ascending, grouped: read-only first
   EXPECT_EQ(Keys(), QStringList({Name(3), Name(4), Name(1), Name(2)}));
   listing.RefillList(FlagNormal);
   EXPECT_EQ(Keys(), QStringList({Name(1), Name(2)}));
-  listing.ToggleSort(50, 100);
+  listing.ToggleSort(1);
   EXPECT_EQ(Keys(), QStringList({Name(2), Name(1)})) << "sorted, not grouped";
 }
 
@@ -167,13 +168,13 @@ TEST_F(ListingTest, DeletingTheLastThreeOfTenSelectsTheNewLastRow) {
   EXPECT_EQ(catalogue.EntryCount(), 7);
   EXPECT_EQ(Selected(), std::vector<int>{6});
   EXPECT_EQ(list.SelectionMark(), 6);
-  EXPECT_EQ(listing.RememberedKey(), Name(7));
+  EXPECT_EQ(listing.RememberedKey(), dir.filePath(Name(7)));
   EXPECT_EQ(playback.stops, 0);
 }
 
 TEST_F(ListingTest, DeletingThePlayingRowStopsPlaybackAndTheFirstRowSelectsTheNewFirst) {
   AddDays(1, 3);
-  playback.currentKey = Name(1);
+  playback.currentKey = dir.filePath(Name(1));
   list.SetRowSelected(0, true);
   listing.DeleteSelected();
   EXPECT_EQ(playback.stops, 1);
@@ -190,7 +191,7 @@ TEST_F(ListingTest, DeletingThePlayingRowStopsPlaybackAndTheFirstRowSelectsTheNe
 TEST_F(ListingTest, RefillingFiltersAndResetsTheOrder) {
   AddDays(1, 2);
   listing.AddFile(Make(Name(3), true));
-  listing.ToggleSort(150, 100);
+  listing.ToggleSort(2);
   listing.RefillList(FlagReadOnly);
   EXPECT_EQ(Keys(), QStringList{Name(3)});
   EXPECT_EQ(listing.SortOrder(), 1);

@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "camera_layout.h"
 #include "fixture_paths.h"
@@ -15,6 +18,7 @@
 #include "recordings/gps_track.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
+#include "synthetic_files.h"
 
 namespace {
 
@@ -142,10 +146,19 @@ TEST(FixtureRecordingsTest, ToolListsProbesAndExportsTracks) {
   const ProcessRun cat = RunProgram(tool, {"catalogue", RecordingFixture("")});
   ASSERT_EQ(cat.exitCode, 0) << cat.err.constData();
   const QJsonObject listing = QJsonDocument::fromJson(cat.out).object();
-  QStringList keys;
-  for (const auto& row : listing["rows"].toArray()) keys << row.toObject()["key"].toString();
+  // The folder and its subfolders, in recording time; the same names from
+  // two folders side by side, told apart by their paths.
+  QStringList keys, paths;
+  for (const auto& row : listing["rows"].toArray()) {
+    keys << row.toObject()["key"].toString();
+    paths << QDir(RecordingFixture("")).relativeFilePath(row.toObject()["path"].toString());
+  }
   EXPECT_EQ(keys, QStringList({"0101123000012.mp4", "0101123100012.mp4", "0101123200012.mp4",
-                               "20140101_123300.avi"}));
+                               "20140101_123300.avi", "0101123400012.mp4", "0101123400012.mp4",
+                               "0101123500012.mp4", "0101123500012.mp4", "0101123600012.mp4",
+                               "0101123600012.mp4"}));
+  EXPECT_EQ(paths.mid(3, 3), QStringList({"20140101_123300.avi", "twins/0101123400012.mp4",
+                                          "unfinished/0101123400012.mp4"}));
   EXPECT_EQ(listing["rows"].toArray()[0].toObject()["datetime"].toString(), "01-01 12:30");
   EXPECT_TRUE(listing["refused"].toArray().isEmpty());
 
@@ -185,3 +198,34 @@ TEST(FixtureRecordingsTest, ToolListsProbesAndExportsTracks) {
 }
 
 }  // namespace
+
+// A folder and a recording whose names are not UTF-8: listed, with the exact
+// bytes of the path in the JSON, both when the folder is given itself and
+// when its parent is.
+TEST(FixtureRecordingsTest, ToolCarriesNamesThatAreNotUtf8) {
+  QTemporaryDir dir;
+  const QByteArray folder = QFile::encodeName(dir.path()) + "/card-\xe9";
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  const QByteArray recording = folder + "/01011230\xff" "0012.mp4";
+  const int fd = ::open(recording.constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  const QByteArray head = CameraMp4Header();
+  ASSERT_EQ(::write(fd, head.constData(), head.size()), head.size());
+  ASSERT_EQ(::ftruncate(fd, 10 * kMiB), 0);
+  ::close(fd);
+
+  // The folder's own name goes through a shell, which passes its bytes on.
+  const QString tool = TestBinFile("roavix-tool");
+  const ProcessRun byName =
+      RunProgram("/bin/sh", {"-c", "exec \"$0\" catalogue \"$1/$(printf 'card-\\351')\"", tool, dir.path()});
+  const ProcessRun byParent = RunProgram(tool, {"catalogue", dir.path()});
+  for (const ProcessRun* run : {&byName, &byParent}) {
+    ASSERT_EQ(run->exitCode, 0) << run->err.constData();
+    const QJsonArray rows = QJsonDocument::fromJson(run->out).object()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 1) << run->out.constData();
+    const QJsonObject row = rows[0].toObject();
+    EXPECT_EQ(row["name"].toString(), QString("01011230\uFFFD0012.mp4"));
+    EXPECT_EQ(QByteArray::fromBase64(row["pathBase64"].toString().toLatin1()), recording);
+    EXPECT_TRUE(row["path"].toString().endsWith(QString("card-\uFFFD/01011230\uFFFD0012.mp4")));
+  }
+}

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kStringAll = 175, kStringNormal = 165, kStringReadOnly = 166;
+// The list's columns (0 is the hidden copy of the type).
+constexpr int kTypeColumn = 1, kNameColumn = 3;
 
 }  // namespace
 
@@ -32,19 +34,21 @@ RecordingListing::RecordingListing(DataDirStruct& catalogue, RecordingList& list
 void RecordingListing::RefillList(int newFilter) {
   filter = newFilter;
   sortOrder = 1;
+  sortBy = ListOrderBy::Time;
   RememberSelection();
   list.DeleteAllRows();
   catalogue.FillList(list, filter, 1, false);
   ReselectCurrent();
 }
 
-void RecordingListing::ToggleSort(int clickX, int column1Width) {
+void RecordingListing::ToggleSort(int column) {
   if (list.RowCount() <= 1) return;
-  const bool grouped = filter == FilterAll && clickX >= 0 && clickX < column1Width;
+  const bool grouped = filter == FilterAll && column == kTypeColumn;
+  sortBy = column == kNameColumn ? ListOrderBy::Name : ListOrderBy::Time;
   sortOrder = sortOrder == 0 ? 1 : 0;
   RememberSelection();
   list.DeleteAllRows();
-  catalogue.FillList(list, filter, sortOrder, grouped);
+  catalogue.FillList(list, filter, sortOrder, grouped, sortBy);
   ReselectCurrent();
 }
 
@@ -91,22 +95,28 @@ void RecordingListing::DeleteSelected() {
   ReselectCurrent();
 }
 
+// Each add tells its refusals in one message, after the first new
+// recording has started, so that the message never holds playback back.
 void RecordingListing::OpenFolder(const QString& path) {
   if (path.isEmpty()) return;
   const int before = list.RowCount();
+  catalogue.BeginAdd();
   catalogue.AddFolder(path, list);
   filter = FilterAll;
   if (list.RowCount() != before) playback->OpenRecording(before);
+  catalogue.EndAdd();
 }
 
 void RecordingListing::OpenFiles(const QStringList& paths) {
   const int before = list.RowCount();
   int added = 0;
+  catalogue.BeginAdd();
   for (const QString& path : paths) {
     filter = FilterAll;
     added += catalogue.AddFile(path, list) == 1 ? 1 : 0;
   }
   if (added > 0) playback->OpenRecording(before);
+  catalogue.EndAdd();
 }
 
 int RecordingListing::AddFile(const QString& path) {
@@ -115,7 +125,13 @@ int RecordingListing::AddFile(const QString& path) {
   return added;
 }
 
-void RecordingListing::DropBegin() { dropCount = list.RowCount(); }
+void RecordingListing::DropBegin() {
+  // A drop that never ended (its end message lost) still tells its refusals.
+  if (dropOpen) catalogue.EndAdd();
+  dropOpen = true;
+  dropCount = list.RowCount();
+  catalogue.BeginAdd();
+}
 
 void RecordingListing::DropItem(bool folder, const QString& path) {
   if (folder)
@@ -127,4 +143,6 @@ void RecordingListing::DropItem(bool folder, const QString& path) {
 
 void RecordingListing::DropEnd() {
   if (dropCount < list.RowCount()) playback->OpenRecording(dropCount);
+  if (dropOpen) catalogue.EndAdd();
+  dropOpen = false;
 }

@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <vector>
 
+#include "recordings/data_dir.h"
 #include "recordings/recording_types.h"
 
-class DataDirStruct;
 class RecordingList;
 
 // What the listing needs of playback.
@@ -56,9 +56,11 @@ class RecordingListing {
 
   // Filter, then list every recording it lets through in ascending order.
   void RefillList(int filter);
-  // A click on the list's header at x (header coordinates); column1Width:
-  // the width of the type column (a click there groups by type).
-  void ToggleSort(int clickX, int column1Width);
+  // A click on the header of a list column (1 type, 2 date and time, 3 name;
+  // -1 beside them): toggles the order. The type column groups by type
+  // under the all filter, the name column orders by name, every other click
+  // by recording time.
+  void ToggleSort(int column);
   void RememberSelection();
   void ReselectCurrent();
   void DeleteSelected();
@@ -76,6 +78,7 @@ class RecordingListing {
 
   int Filter() const { return filter; }
   int SortOrder() const { return sortOrder; }
+  ListOrderBy SortBy() const { return sortBy; }
   int DropCount() const { return dropCount; }
   const QString& RememberedKey() const { return rememberedKey; }
   void SetRememberedKey(const QString& key) { rememberedKey = key; }
@@ -88,6 +91,8 @@ class RecordingListing {
   IListingPlayback* playback;
   int filter = FilterAll;
   int sortOrder = 1;  // 1 ascending, 0 descending
+  ListOrderBy sortBy = ListOrderBy::Time;
   int dropCount = 0;
+  bool dropOpen = false;  // between DropBegin and DropEnd: one add
   QString rememberedKey;
 };

@@ -1,7 +1,6 @@
 // Opening a recording of the list: checks, the repair offer, the track and
 // the map texts, then the player.
-#include <QFile>
-#include <QFileInfo>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/playback/player.h"
@@ -9,6 +8,7 @@
 #include "app/playback/playback_host.h"
 #include "app/playback/transport_view.h"
 #include "platform/dialogs.h"
+#include "platform/native_path.h"
 #include "recordings/data_dir.h"
 #include "recordings/map/map_page.h"
 #include "recordings/map/map_texts.h"
@@ -49,7 +49,7 @@ int PlaybackController::OpenRecording(int row) {
       Tell(file.Held() ? kStringInUse : kStringCannotOpen);
       return 0;
     }
-    fullPath = QFileInfo(path).absoluteFilePath();
+    fullPath = AbsoluteCleanPath(path);
   }
 
   currentEntry = catalogue.LoadTrack(key);
@@ -62,8 +62,8 @@ int PlaybackController::OpenRecording(int row) {
   bool opened = false;
   if (fullPath.size() >= kShortestPlayablePath) {
     const int slash = fullPath.lastIndexOf('/');
-    // The name's own bytes: file names are UTF-8 here, whatever the locale.
-    opened = player.Open(fullPath.left(slash + 1), QFile::encodeName(fullPath.mid(slash + 1)));
+    // The name's own bytes, as the folder listing gave them.
+    opened = player.Open(fullPath.left(slash + 1), NativePath(fullPath.mid(slash + 1)));
     if (opened) player.SetShowOnPrimary(true);
   }
   if (!opened) {
@@ -94,7 +94,8 @@ bool PlaybackController::OfferRepair(const QString& key, const QString& path) {
   if (!catalogue.RepairOffered || Tell(kStringRepairQuestion, true) != IDYES) return false;
 
   if (const auto freeBytes = host.FreeSpace(path)) {
-    const std::uint64_t size = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
+    struct stat st;
+    const std::uint64_t size = ::stat(NativePath(path).constData(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
     if (!RepairHasRoom(*freeBytes, size)) {
       Tell(kStringNoRoomToRepair);
       return false;

@@ -193,7 +193,9 @@ int CChildView::RunFilterMenu(QPoint globalPos, const std::vector<FilterMenuItem
 }
 
 std::intptr_t CChildView::OnListHeaderClick(WParam, LParam lParam) {
-  listing.ToggleSort(PointParameter(lParam).x(), listPanel.List().columnWidth(1));
+  // The column under the click, wherever the user dragged it to.
+  const CSkinListCtrl& list = listPanel.List();
+  listing.ToggleSort(list.header()->logicalIndexAt(PointParameter(lParam).x() + list.header()->offset()));
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The skinned list control seen as the catalogue's RecordingList.
+#include "platform/native_path.h"
 #include "recordings/recording_list.h"
 #include "skin/controls/skin_list_ctrl.h"
 
@@ -8,8 +9,12 @@ class SkinRecordingList final : public RecordingList {
   explicit SkinRecordingList(CSkinListCtrl& list) : list(list) {}
 
   int RowCount() const override { return list.RowCount(); }
+  // The key is the recording's whole path: its tip, so that rows of the same
+  // name from two cards can be told apart.
   int AppendRow(const RecordingRowTexts& texts, const QString& key) override {
-    return list.AppendRow({texts[0], texts[1], texts[2], texts[3]}, key);
+    const int row = list.AppendRow({texts[0], texts[1], texts[2], texts[3]}, key);
+    list.SetRowToolTip(row, DisplayPath(key));
+    return row;
   }
   void DeleteRow(int row) override { list.DeleteRow(row); }
   void DeleteAllRows() override { list.DeleteAllRows(); }

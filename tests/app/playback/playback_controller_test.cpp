@@ -1,4 +1,5 @@
 // The transport operations and the playback tick, headless.
+#include "recordings/recording_file.h"
 #include "playback_test_support.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(PlaybackTest, OpeningPlaysAndSelectsTheRow) {
   EXPECT_TRUE(player.ShowsOnPrimary());
   EXPECT_EQ(player.Volume(), 77);
   EXPECT_EQ(controller.CurrentIndex(), 1);
-  EXPECT_EQ(controller.CurrentKey(), "0101123100012.mp4");
+  EXPECT_EQ(RecordingFileName(controller.CurrentKey()), "0101123100012.mp4");
   EXPECT_EQ(controller.PausedFlag(), 0);
   EXPECT_EQ(list.NextSelectedRow(0), 1);
   EXPECT_EQ(list.NextSelectedRow(2), -1);
@@ -73,12 +74,12 @@ TEST_F(PlaybackTest, StopForgetsTheRecordingAndRemembersItsKey) {
   EXPECT_EQ(view.panelSpeed, -1);
   EXPECT_EQ(controller.CurrentIndex(), -1);
   EXPECT_EQ(controller.CurrentKey(), "");
-  EXPECT_EQ(controller.RememberedKey(), "0101123200012.mp4");
+  EXPECT_EQ(RecordingFileName(controller.RememberedKey()), "0101123200012.mp4");
   EXPECT_EQ(controller.PausedFlag(), 1);
   EXPECT_FALSE(host.TickTimerRunning());
   EXPECT_FALSE(host.awake);
   EXPECT_EQ(map.scripts.last(), "javascript:ShowNotice(true);");
-  EXPECT_TRUE(catalogue.Entry("0101123200012.mp4")->track.samples.empty());
+  EXPECT_TRUE(catalogue.Entry(controller.RememberedKey())->track.samples.empty());
 }
 
 TEST_F(PlaybackTest, EndOfARecordingGoesOnToTheNextRowOrStopsAfterTheLast) {
@@ -102,7 +103,7 @@ TEST_F(PlaybackTest, EndOfARecordingGoesOnToTheNextRowOrStopsAfterTheLast) {
     EXPECT_EQ(controller.CurrentIndex(), QString(c.next).isEmpty() ? -1 : c.row + 1);
   }
   EXPECT_FALSE(host.awake);
-  EXPECT_EQ(controller.RememberedKey(), "0101123200012.mp4");
+  EXPECT_EQ(RecordingFileName(controller.RememberedKey()), "0101123200012.mp4");
 }
 
 TEST_F(PlaybackTest, PlayNextAndPrevious) {

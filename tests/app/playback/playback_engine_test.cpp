@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "recordings/recording_file.h"
 #include "app/playback/engine_player.h"
 #include "engine/engine_test_support.h"
 #include "playback_test_support.h"
@@ -120,7 +121,7 @@ TEST_F(EnginePlaybackTest, EndOfTheRecordingStopsAfterTheLastRow) {
       20000));
   EXPECT_EQ(controller.EndSeen(), 1);
   EXPECT_EQ(view.progress, 0);  // closing puts the sliders back
-  EXPECT_EQ(controller.RememberedKey(), "0101123000012.mp4");
+  EXPECT_EQ(RecordingFileName(controller.RememberedKey()), "0101123000012.mp4");
 }
 
 }  // namespace

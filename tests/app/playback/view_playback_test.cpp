@@ -21,6 +21,7 @@
 #include "app/view/view_ids.h"
 #include "engine/engine.h"
 #include "engine/video_state.h"
+#include "recordings/recording_file.h"
 #include "platform/message_ids.h"
 #include "platform/scripted_dialogs.h"
 #include "recordings/fixture_paths.h"
@@ -183,7 +184,7 @@ TEST_F(ViewPlaybackTest, TheListGoesOnToTheNextRecordingAtTheEnd) {
               static_cast<LParam>(view->Slider(kSliderProgress).Handle()));
   ASSERT_TRUE(Until([&] { return Controller().CurrentIndex() == 1; }));
   EXPECT_TRUE(Controller().IsOpen());
-  EXPECT_EQ(Controller().CurrentKey(), "0101123100012.mp4");
+  EXPECT_EQ(RecordingFileName(Controller().CurrentKey()), "0101123100012.mp4");
   EXPECT_TRUE(view->ListPanel().Rows().IsRowSelected(1));
   EXPECT_FALSE(view->ListPanel().Rows().IsRowSelected(0));
 }
