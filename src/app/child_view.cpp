@@ -130,6 +130,11 @@ void CChildView::CreatePanels() {
     panel->SlideOut();
   }
   if (QWidget* frame = window(); frame && frame != this) frame->installEventFilter(this);
+  // The controls' tips show after the usual delay whether or not the window
+  // manager has made the window active (a frameless frame often is not).
+  for (QWidget* top : {window(), static_cast<QWidget*>(&listPanel), static_cast<QWidget*>(&mapPanel),
+                       static_cast<QWidget*>(&controlPanel)})
+    top->setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
 void CChildView::PlaceFrame() {

@@ -5,11 +5,10 @@
 #include <QString>
 #include <string>
 
+#include "app/playback/play_clock.h"
 #include "recordings/recording_types.h"
 
 inline constexpr double kKnotsToKmh = 1.852;
-// The camera stores GPS times 4 hours behind the clock the caption shows.
-inline constexpr int kGpsTimeOffsetSeconds = 14400;
 
 struct SpeedReadout {
   QString labelText;  // "    %d" or "    ---"
@@ -25,8 +24,7 @@ struct InfoTexts {
   std::u16string text2;  // date, then time
 };
 
-// The texts of whole second `second` of the recording. The clock starts at
-// sample 0's date and time plus kGpsTimeOffsetSeconds when sample 0 is a valid
-// fix, else at the date and time of the file name; it is normalised as local
-// time (daylight saving as the C library decides).
-InfoTexts DrawInfoText(int second, const GpsSample* samples, int sampleCount, const RecordingEntry* entry);
+// The texts of whole second `second` of the recording; the date and time are
+// RecordingClockAt's (the camera's 4 hours by default).
+InfoTexts DrawInfoText(int second, const GpsSample* samples, int sampleCount, const RecordingEntry* entry,
+                       const GpsClockOffset& offset = {});

@@ -48,6 +48,7 @@ void PlaybackController::CloseRecording(bool showPlay) {
   map.RunScript(kShowNoticeScript);
   view.RepaintVideo();
   SetProgress(0);
+  ShowPlayTime(-1);
   list.Repaint();
 }
 
@@ -155,7 +156,9 @@ void PlaybackController::Seek(int position) {
   SetProgress(position);
   keySeekUs = -1;
   keySeekWaiting = false;
-  player.SeekFraction(progressMax > 0 ? double(progressPosition) / progressMax : 0.0);
+  const double fraction = progressMax > 0 ? double(progressPosition) / progressMax : 0.0;
+  player.SeekFraction(fraction);
+  ShowPlayTime(static_cast<std::int64_t>(fraction * double(player.DurationUs())));
   tickHold = kTickHoldAfterSeek;
 }
 
@@ -177,6 +180,34 @@ void PlaybackController::ShowSpeed(double knots) {
 }
 
 void PlaybackController::DrawInfoText(int second) {
-  const InfoTexts texts = ::DrawInfoText(second, samples, sampleCount, currentEntry);
+  const InfoTexts texts = ::DrawInfoText(second, samples, sampleCount, currentEntry, clockOffset);
   player.ShowCaptions(texts.text1, texts.text2);
+}
+
+void PlaybackController::ShowPlayTime(std::int64_t positionUs) {
+  shownPositionUs = positionUs;
+  if (positionUs < 0 || !player.IsOpen()) {
+    view.SetPlayTime({}, {});
+    return;
+  }
+  const RecordingClock clock =
+      RecordingClockAt(static_cast<int>(positionUs / 1000000), samples, sampleCount, currentEntry, clockOffset);
+  view.SetPlayTime(PlayTimeText(positionUs, player.DurationUs(), showRemaining),
+                   clock.valid ? ClockText(clock.time) : QString());
+}
+
+void PlaybackController::ToggleRemainingTime() {
+  showRemaining = !showRemaining;
+  if (shownPositionUs >= 0) ShowPlayTime(shownPositionUs);
+}
+
+QString PlaybackController::TimeTipAt(double fraction) const {
+  const std::int64_t duration = player.DurationUs();
+  if (!player.IsOpen() || duration <= 0) return {};
+  const auto at = static_cast<std::int64_t>(std::clamp(fraction, 0.0, 1.0) * double(duration));
+  const RecordingClock clock =
+      RecordingClockAt(static_cast<int>(at / 1000000), samples, sampleCount, currentEntry, clockOffset);
+  QString tip = DurationText(at);
+  if (clock.valid) tip += '\n' + ClockText(clock.time);
+  return tip;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/playback/play_clock.h"
+
 class DataDirStruct;
 class IMapPage;
 class IPlaybackHost;
@@ -89,6 +91,16 @@ class PlaybackController {
 
   void SetLanguage(std::uint16_t value) { language = value; }
 
+  // The clock shown for GPS times (captions, bar, progress tip).
+  void SetGpsClockOffset(const GpsClockOffset& value) { clockOffset = value; }
+  // A click on the play time: elapsed or time left.
+  void ToggleRemainingTime();
+  bool ShowsRemainingTime() const { return showRemaining; }
+  // The progress tip at a fraction of the recording: its time and, when
+  // the recording has a clock, the date and time of that second. Empty when
+  // nothing is open.
+  QString TimeTipAt(double fraction) const;
+
   // The view's playback fields, for the other controllers and for tests.
   bool IsOpen() const;
   int PausedFlag() const { return pausedFlag; }
@@ -122,6 +134,8 @@ class PlaybackController {
   void SelectPlayingRow(int row);
   void SeekToUs(std::int64_t targetUs);
   void IssueKeySeek();
+  // The bar's play time and clock at a position (-1: nothing open).
+  void ShowPlayTime(std::int64_t positionUs);
 
   IPlayer& player;
   ITransportView& view;
@@ -146,6 +160,9 @@ class PlaybackController {
   QString markerText;
   int rateStep = kNormalRateStep;
   int volume = kInitialVolume;
+  GpsClockOffset clockOffset;
+  bool showRemaining = false;
+  std::int64_t shownPositionUs = -1;  // of the last play time written
   bool muted = false;
   int volumeBeforeMute = kInitialVolume;
   // Target of the seeks by key that are not over yet; -1 when none.

@@ -41,6 +41,7 @@ void PlaybackController::IssueKeySeek() {
   }
   const double fraction = double(keySeekUs) / double(duration);
   SetProgress(static_cast<int>(fraction * progressMax));
+  ShowPlayTime(keySeekUs);
   tickHold = kTickHoldAfterSeek;
   if (player.SeekPending()) {
     // The engine keeps one seek at a time: this target goes when it is done.

@@ -81,6 +81,7 @@ int PlaybackController::OpenRecording(int row) {
   host.StartTickTimer(kTickPeriodMs);
   host.KeepAwake(true);
   view.ShowPlay(false);
+  ShowPlayTime(0);
   list.Repaint();
   return 1;
 }

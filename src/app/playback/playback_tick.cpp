@@ -26,6 +26,7 @@ void PlaybackController::Tick() {
   const std::int64_t positionUs = player.PositionUs();
   // The end was reached between the two questions: the next tick sees it.
   if (positionUs < 0) return;
+  ShowPlayTime(positionUs);
 
   if (samples && sampleCount > 0) {
     TickSamples(positionUs);
@@ -67,6 +68,7 @@ void PlaybackController::TickSamples(std::int64_t positionUs) {
 void PlaybackController::TickEnd() {
   if (!endSeen) {
     SetProgress(progressMax);
+    ShowPlayTime(player.DurationUs());
     endSeen = 1;
     return;
   }

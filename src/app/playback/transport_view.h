@@ -21,6 +21,9 @@ class ITransportView {
   virtual void SetVolumePosition(int position) = 0;
   // The bar's speed label text and the control panel's speed value (-1 none).
   virtual void SetSpeedText(const QString& text, int panelValue) = 0;
+  // The bar's play time ("0:42 / 1:00") and the clock of the current second
+  // ("2014/01/01 16:30:42"); empty texts when nothing is open or no clock.
+  virtual void SetPlayTime(const QString& time, const QString& clock) = 0;
   // Leaves full screen when a channel is in it (before every message box).
   virtual void LeaveFullScreen() = 0;
   // Repaints both video windows with erasing.
@@ -46,6 +49,10 @@ class RecordingTransportView : public ITransportView {
     speedText = text;
     panelSpeed = value;
   }
+  void SetPlayTime(const QString& time, const QString& clock) override {
+    playTime = time;
+    clockText = clock;
+  }
   void LeaveFullScreen() override { ++fullScreenLeaves; }
   void RepaintVideo() override { ++videoRepaints; }
   void FocusView() override { ++focusRequests; }
@@ -59,6 +66,8 @@ class RecordingTransportView : public ITransportView {
   int volume = 50;
   QString speedText = QStringLiteral("    ---");
   int panelSpeed = -1;
+  QString playTime;
+  QString clockText;
   int fullScreenLeaves = 0;
   int videoRepaints = 0;
   int focusRequests = 0;

@@ -3,10 +3,13 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolTip>
+#include <algorithm>
 
 #include "app/child_view.h"
 #include "app/view/view_ids.h"
 #include "imagetools/defog_dlg.h"
+#include "platform/app_settings.h"
 #include "recordings/map/map_dlg.h"
 #include "recordings/repair/repair_wait_dlg.h"
 
@@ -44,11 +47,17 @@ ViewPlayback::ViewPlayback(CChildView& owner)
   panel.onLeaveFullScreen = [this] { fullScreen.LeaveFullScreen(); };
   panel.onCloseProgram = [this] { view.OnClose(); };
   view.installEventFilter(this);
+  view.Slider(kSliderProgress).installEventFilter(this);
   controller.SetVolume(view.Slider(kSliderVolume).GetPos());
+  controller.SetGpsClockOffset(ParseGpsClockOffset(ReadSettingString("Settings/Gps", "clockOffset", QString())));
+  playTime = new PlayTimeLabel(&view.Label(kLblBottomBar), &view.Label(kLblKmh), &view.Button(kBtnPrevious));
+  playTime->onTimeClicked = [this] { controller.ToggleRemainingTime(); };
 }
 
 ViewPlayback::~ViewPlayback() {
   view.removeEventFilter(this);
+  view.Slider(kSliderProgress).removeEventFilter(this);
+  delete playTime;
   view.VideoWindow0().SetFullScreenSwitch(nullptr);
   view.VideoWindow1().SetFullScreenSwitch(nullptr);
   PlaybackControlDialog& panel = view.ControlPanel();
@@ -69,7 +78,31 @@ void ViewPlayback::Shutdown() {
   keepAwake.SetOn(false);
 }
 
+bool ViewPlayback::ShowProgressTip(const QPoint& local, const QPoint& global) {
+  CSliderCtrlEx& slider = view.Slider(kSliderProgress);
+  const int maximum = slider.GetRangeMax();
+  if (maximum <= 0) return false;
+  const int position = std::clamp(slider.Geometry().PositionAt(local.x()), 0, maximum);
+  const QString tip = controller.TimeTipAt(double(position) / maximum);
+  if (tip.isEmpty()) return false;
+  QToolTip::showText(global, tip, &slider);
+  return true;
+}
+
 bool ViewPlayback::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &view.Slider(kSliderProgress)) {
+    if (event->type() == QEvent::ToolTip) {
+      const auto* help = static_cast<QHelpEvent*>(event);
+      if (!ShowProgressTip(help->pos(), help->globalPos())) QToolTip::hideText();
+      return true;
+    }
+    if (event->type() == QEvent::MouseMove && QToolTip::isVisible()) {
+      const auto* move = static_cast<QMouseEvent*>(event);
+      ShowProgressTip(move->position().toPoint(), move->globalPosition().toPoint());
+    }
+    if (event->type() == QEvent::Leave) QToolTip::hideText();
+    return QObject::eventFilter(watched, event);
+  }
   if (watched == &view && event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) fullScreen.LeaveFullScreen();
@@ -129,6 +162,8 @@ void ViewPlayback::SetSpeedText(const QString& text, int panelValue) {
   Write(view.Label(kLblSpeed), text);
   view.ControlPanel().SetSpeedValue(panelValue);
 }
+
+void ViewPlayback::SetPlayTime(const QString& time, const QString& clock) { playTime->SetTexts(time, clock); }
 
 void ViewPlayback::RepaintVideo() {
   for (MovieWndDlg* window : {&view.VideoWindow0(), &view.VideoWindow1()}) {

@@ -11,6 +11,7 @@
 #include "app/playback/playback_controller.h"
 #include "app/playback/playback_host.h"
 #include "app/playback/transport_view.h"
+#include "app/playback/play_time_label.h"
 #include "app/playback/view_keys.h"
 #include "app/video/full_screen.h"
 #include "app/view/view_routes.h"
@@ -62,9 +63,11 @@ class ViewPlayback final : public QObject,
   FullScreenSwitch& FullScreen() { return fullScreen; }
   ::KeepAwake& Awake() { return keepAwake; }
   ViewKeys& Keys() { return keys; }
+  PlayTimeLabel& PlayTime() { return *playTime; }
 
  protected:
-  // Esc released anywhere in the view leaves full screen.
+  // Esc released anywhere in the view leaves full screen; hovering the
+  // progress slider shows the time under the pointer.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -76,6 +79,7 @@ class ViewPlayback final : public QObject,
   void SetRateLabel(const QString& text) override;
   void SetVolumePosition(int position) override;
   void SetSpeedText(const QString& text, int panelValue) override;
+  void SetPlayTime(const QString& time, const QString& clock) override;
   void LeaveFullScreen() override { fullScreen.LeaveFullScreen(); }
   void RepaintVideo() override;
   void FocusView() override;
@@ -90,6 +94,7 @@ class ViewPlayback final : public QObject,
   std::optional<std::uint64_t> FreeSpace(const QString& path) override { return DriveFreeSpace(path); }
 
   void PanelCommand(int command);
+  bool ShowProgressTip(const QPoint& local, const QPoint& global);
   IMapPage& MapPage();
 
   CChildView& view;
@@ -99,4 +104,5 @@ class ViewPlayback final : public QObject,
   FullScreenSwitch fullScreen;
   PlaybackController controller;
   ViewKeys keys;
+  PlayTimeLabel* playTime = nullptr;  // owned by the bottom bar
 };

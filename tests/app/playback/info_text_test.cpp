@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/playback/info_text.h"
+#include "app/playback/play_clock.h"
 
 namespace {
 
@@ -147,6 +148,80 @@ TEST_F(InfoTextTest, LocalTimeFollowsDaylightSaving) {
   const RecordingEntry before = Entry(KindAvi, 2014, 3, 30, 1, 59, 30);
   const InfoTexts t = DrawInfoText(60, nullptr, 0, &before);
   EXPECT_EQ(QString::fromStdU16String(t.text2).toStdString(), "2014/03/30\r\n    03:00:30");
+}
+
+TEST(GpsClockOffsetSetting, LocalOrMinutesElseTheDefault) {
+  struct Case {
+    const char* text;
+    bool local;
+    int minutes;
+  };
+  const Case cases[] = {
+      {"", false, 240},      {"local", true, 0},    {" Local ", true, 0},  {"0", false, 0},
+      {"-90", false, -90},   {"540", false, 540},   {"1440", false, 1440}, {"1441", false, 240},
+      {"-1441", false, 240}, {"4h", false, 240},    {"2.5", false, 240},   {"utc", false, 240},
+  };
+  for (const Case& c : cases) {
+    const GpsClockOffset offset = ParseGpsClockOffset(c.text);
+    EXPECT_EQ(offset.local, c.local) << c.text;
+    EXPECT_EQ(offset.minutes, c.minutes) << c.text;
+  }
+}
+
+// The clock of a second through each kind of offset, in a zone with
+// daylight saving: "local" is the zone's time of the GPS UTC time.
+TEST_F(InfoTextTest, TheClockFollowsTheOffsetSetting) {
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  const std::vector<GpsSample> winter(3, Fix(100000, 150114, 5, 'N', 52, 0, 'E', 13, 0));
+  const std::vector<GpsSample> summer(3, Fix(235930, 300614, 5, 'N', 52, 0, 'E', 13, 0));
+  const RecordingEntry mp4 = Entry(KindMp4, 2014, 6, 30, 8, 0, 0);
+  struct Case {
+    const std::vector<GpsSample>* samples;
+    const char* setting;
+    int second;
+    const char* clock;
+  };
+  const Case cases[] = {
+      {&winter, "", 2, "2014/01/15 14:00:02"},        // the camera's 4 hours
+      {&winter, "local", 2, "2014/01/15 11:00:02"},   // CET: UTC + 1
+      {&summer, "local", 31, "2014/07/01 02:00:01"},  // CEST: UTC + 2, past midnight
+      {&summer, "-30", 0, "2014/06/30 23:29:30"},
+      {&summer, "0", 40, "2014/07/01 00:00:10"},
+      {nullptr, "local", 5, "2014/06/30 08:00:05"},   // no GPS: the file name's time
+  };
+  for (const Case& c : cases) {
+    const GpsSample* samples = c.samples ? c.samples->data() : nullptr;
+    const int count = c.samples ? int(c.samples->size()) : 0;
+    const GpsClockOffset offset = ParseGpsClockOffset(c.setting);
+    const RecordingClock clock = RecordingClockAt(c.second, samples, count, &mp4, offset);
+    EXPECT_TRUE(clock.valid);
+    EXPECT_EQ(clock.fromGps, c.samples != nullptr);
+    EXPECT_EQ(ClockText(clock.time).toStdString(), c.clock) << c.setting << " " << c.second;
+    // The captions say the same.
+    const InfoTexts t = DrawInfoText(c.second, samples, count, &mp4, offset);
+    const std::string text2 = QString::fromStdU16String(t.text2).toStdString();
+    EXPECT_EQ(text2.substr(0, 10) + " " + text2.substr(16), c.clock) << c.setting;
+  }
+  EXPECT_FALSE(RecordingClockAt(0, nullptr, 0, nullptr, {}).valid);
+}
+
+TEST(PlayTime, ElapsedOrLeftOverTheTotal) {
+  struct Case {
+    double position, duration;
+    bool remaining;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 60, false, "0:00 / 1:00"},           {42.7, 60, false, "0:42 / 1:00"},
+      {42.7, 60, true, "-0:17 / 1:00"},        {60, 60, true, "-0:00 / 1:00"},
+      {3725, 7322, false, "1:02:05 / 2:02:02"}, {-1, 60, false, "0:00 / 1:00"},
+      {75, 60, false, "1:00 / 1:00"},          {599.9, 600, false, "9:59 / 10:00"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlayTimeText(std::int64_t(c.position * 1e6), std::int64_t(c.duration * 1e6), c.remaining).toStdString(),
+              c.text)
+        << c.position;
 }
 
 }  // namespace

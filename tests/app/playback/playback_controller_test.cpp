@@ -252,6 +252,29 @@ TEST_F(PlaybackTest, TickFollowsTheGpsSecond) {
   EXPECT_EQ(player.captionCalls, 0);    // captions are for AVI recordings
 }
 
+TEST_F(PlaybackTest, TheBarShowsThePlayTimeAndTheClockOfTheSecond) {
+  Add("0101123000012.mp4", 150, Drive(5));
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  player.durationUs = 5000000;
+  player.SetPosition(2.4, 0.48);
+  controller.Tick();
+  EXPECT_EQ(view.playTime, "0:02 / 0:05");
+  EXPECT_EQ(view.clockText, "2014/01/01 16:30:02");  // GPS 12:30:02 and the camera's 4 hours
+  controller.ToggleRemainingTime();
+  EXPECT_EQ(view.playTime, "-0:02 / 0:05");  // at once, not at the next tick
+  controller.SetGpsClockOffset(ParseGpsClockOffset("-60"));
+  player.SetPosition(3.1, 0.62);
+  controller.Tick();
+  EXPECT_EQ(view.playTime, "-0:01 / 0:05");
+  EXPECT_EQ(view.clockText, "2014/01/01 11:30:03");
+  // The progress tip: the time at the pointer and the clock of that second.
+  EXPECT_EQ(controller.TimeTipAt(0.8), "0:04\n2014/01/01 11:30:04");
+  controller.StopPlayback();
+  EXPECT_EQ(view.playTime, "");
+  EXPECT_EQ(view.clockText, "");
+  EXPECT_EQ(controller.TimeTipAt(0.5), "");
+}
+
 TEST_F(PlaybackTest, MapNotReadyIsAskedAgainOncePerSecond) {
   Add("0101123000012.mp4", 150, Drive(5));
   map.readyAnswers = {-1, -1};  // at opening and at second 0

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QToolTip>
 #include <QWindow>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -291,6 +292,28 @@ TEST_F(ViewPlaybackTest, KeysOfTheFrameAndThePanelsDriveThePlayer) {
   key(window, Qt::Key_P);
   EXPECT_EQ(Controller().CurrentIndex(), 0);
   EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST_F(ViewPlaybackTest, TheBarShowsThePlayTimeAndTheProgressTipTheTimeUnderThePointer) {
+  view->AddPaths({card.path()});
+  PlayTimeLabel& time = playback->PlayTime();
+  ASSERT_TRUE(Until([&] { return time.TimeText().startsWith("0:01 / 0:05"); }));
+  EXPECT_TRUE(time.isVisible());
+  // The fixtures' GPS clock starts at 12:30:00 on 1 January 2014.
+  EXPECT_TRUE(time.ClockText().startsWith("2014/01/01 16:30:0")) << time.ClockText().toStdString();
+  // Between the speed unit and the transport buttons.
+  EXPECT_GT(time.geometry().left(), view->Label(kLblKmh).geometry().right());
+  EXPECT_LT(time.geometry().right(), view->Button(kBtnPrevious).geometry().left());
+  QTest::mouseClick(&time, Qt::LeftButton, {}, time.TimeRect().center());
+  EXPECT_TRUE(time.TimeText().startsWith("-0:0")) << time.TimeText().toStdString();
+
+  CSliderCtrlEx& bar = view->Slider(kSliderProgress);
+  const QPoint at(bar.Geometry().ThumbRect(bar.GetRangeMax() / 2).center().x(), bar.height() / 2);
+  QHelpEvent hover(QEvent::ToolTip, at, bar.mapToGlobal(at));
+  QApplication::sendEvent(&bar, &hover);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().startsWith("0:02\n2014/01/01 16:30:02")) << QToolTip::text().toStdString();
+  QToolTip::hideText();
 }
 
 // Pictures for the documentation, on a real screen (xvfb-run with
