@@ -239,6 +239,7 @@ QString DataDirStruct::GetRecordingPath(const QString& key) const {
 int DataDirStruct::RemoveEntry(const QString& key) {
   if (key.isEmpty()) return 0;
   entries.erase(key);
+  if (key == rememberedKey) rememberedKey.clear();
   return 1;
 }
 

@@ -74,6 +74,13 @@ class DataDirStruct {
   // The key a path is known by.
   static QString KeyOf(const QString& path);
 
+  // The recording to select again when the list is refilled and to start
+  // from after a stop (the listing and playback both read and set it; one
+  // copy, so neither misses what the other did). Removing its entry forgets
+  // it.
+  const QString& RememberedKey() const { return rememberedKey; }
+  void SetRememberedKey(const QString& key) { rememberedKey = key; }
+
   std::uint16_t language = 1033;
   int RepairOffered = 0;
 
@@ -94,6 +101,7 @@ class DataDirStruct {
 
   // By key.
   std::map<QString, std::unique_ptr<RecordingEntry>> entries;
+  QString rememberedKey;
   int addDepth = 0;
   std::vector<AddRefusal> pending;
 };

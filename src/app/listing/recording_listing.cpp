@@ -56,12 +56,12 @@ void RecordingListing::RememberSelection() {
   // While a recording plays its key serves instead.
   if (!playback->CurrentKey().isEmpty() || list.NextSelectedRow() < 0) return;
   const int mark = list.SelectionMark();
-  if (mark >= 0) rememberedKey = list.RowKey(mark);
+  if (mark >= 0) SetRememberedKey(list.RowKey(mark));
 }
 
 void RecordingListing::ReselectCurrent() {
   const QString current = playback->CurrentKey();
-  const QString& sought = current.isEmpty() ? rememberedKey : current;
+  const QString sought = current.isEmpty() ? RememberedKey() : current;
   const int row = sought.isEmpty() ? -1 : list.FindRow(sought);
   if (row >= 0) {
     if (!current.isEmpty()) {
@@ -82,16 +82,16 @@ void RecordingListing::DeleteSelected() {
     const QString key = list.RowKey(row);
     if (!key.isEmpty() && key == playback->CurrentKey()) {
       playback->StopPlayback();
-      rememberedKey.clear();
-    } else if (key == rememberedKey) {
-      rememberedKey.clear();
+      SetRememberedKey({});
+    } else if (key == RememberedKey()) {
+      SetRememberedKey({});
     }
     catalogue.RemoveEntry(key);
     list.DeleteRow(row);
     lastDeleted = row;
   }
   if (lastDeleted >= 0 && playback->CurrentKey().isEmpty() && list.RowCount() > 0)
-    rememberedKey = list.RowKey(lastDeleted == 0 ? 0 : std::min(lastDeleted - 1, list.RowCount() - 1));
+    SetRememberedKey(list.RowKey(lastDeleted == 0 ? 0 : std::min(lastDeleted - 1, list.RowCount() - 1)));
   ReselectCurrent();
 }
 

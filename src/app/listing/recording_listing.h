@@ -80,8 +80,9 @@ class RecordingListing {
   int SortOrder() const { return sortOrder; }
   ListOrderBy SortBy() const { return sortBy; }
   int DropCount() const { return dropCount; }
-  const QString& RememberedKey() const { return rememberedKey; }
-  void SetRememberedKey(const QString& key) { rememberedKey = key; }
+  // Kept by the catalogue, shared with playback.
+  const QString& RememberedKey() const { return catalogue.RememberedKey(); }
+  void SetRememberedKey(const QString& key) { catalogue.SetRememberedKey(key); }
   // A player plugged in later takes the place of the first one.
   void SetPlayback(IListingPlayback& value) { playback = &value; }
 
@@ -94,5 +95,4 @@ class RecordingListing {
   ListOrderBy sortBy = ListOrderBy::Time;
   int dropCount = 0;
   bool dropOpen = false;  // between DropBegin and DropEnd: one add
-  QString rememberedKey;
 };

@@ -20,6 +20,12 @@ PlaybackController::PlaybackController(IPlayer& player, ITransportView& view, IP
 
 bool PlaybackController::IsOpen() const { return player.IsOpen(); }
 
+const QString& PlaybackController::RememberedKey() const { return catalogue.RememberedKey(); }
+
+int PlaybackController::RememberedRow() const {
+  return RememberedKey().isEmpty() ? -1 : list.FindRow(RememberedKey());
+}
+
 int PlaybackController::Tell(int stringNumber, bool yesNo) {
   return AppDialogs().MessageBox(LoadLocalString(stringNumber, language),
                                  yesNo ? MessageButtons::YesNo : MessageButtons::Ok);
@@ -61,10 +67,13 @@ void PlaybackController::Play() {
     pausedFlag = 0;
     return;
   }
+  // Nothing open: the one selected row; with none selected, the remembered
+  // recording (the one last stopped), else the first row.
   const int selected = list.NextSelectedRow(0);
   const bool oneSelected = selected >= 0 && list.NextSelectedRow(selected + 1) < 0;
+  const int remembered = RememberedRow();
   if (list.SelectionMark() >= 0 && oneSelected) OpenRecording(selected);
-  else if (selected < 0) OpenRecording(0);
+  else if (selected < 0) OpenRecording(remembered >= 0 ? remembered : 0);
 }
 
 void PlaybackController::Pause() {
@@ -75,8 +84,9 @@ void PlaybackController::Pause() {
 }
 
 void PlaybackController::TogglePlay() {
-  if (list.RowCount() == 0 || !player.IsOpen()) return;
-  if (pausedFlag == 1) Play();
+  if (list.RowCount() == 0) return;
+  // After a stop the space bar starts again, as Play does.
+  if (!player.IsOpen() || pausedFlag == 1) Play();
   else Pause();
 }
 
@@ -86,12 +96,12 @@ void PlaybackController::StopPlayback() {
   currentIndex = -1;
   CloseRecording(true);
   ShowSpeed(-1);
-  rememberedKey.clear();
+  catalogue.SetRememberedKey({});
   if (!currentKey.isEmpty()) {
     catalogue.FreeTrack(currentKey);
     samples = nullptr;
     sampleCount = 0;
-    rememberedKey = currentKey;
+    catalogue.SetRememberedKey(currentKey);
   }
   currentKey.clear();
   // The entry may be removed from the catalogue once nothing plays.
@@ -109,9 +119,11 @@ void PlaybackController::StepFrame() {
 }
 
 void PlaybackController::PlayPrevious() {
-  if (list.RowCount() == 0 || !player.IsOpen()) return;
-  if (currentIndex <= 0 || currentIndex >= list.RowCount()) return;
-  if (!OpenRecording(currentIndex - 1)) {
+  if (list.RowCount() == 0) return;
+  // After a stop: from the recording that was stopped.
+  const int from = player.IsOpen() ? currentIndex : RememberedRow();
+  if (from <= 0 || from >= list.RowCount()) return;
+  if (!OpenRecording(from - 1)) {
     currentIndex = -1;
     list.Repaint();
   }
@@ -121,7 +133,9 @@ void PlaybackController::PlayNext() {
   const int rows = list.RowCount();
   if (rows == 0) return;
   int opened;
+  const int remembered = player.IsOpen() ? -1 : RememberedRow();
   if (currentIndex >= 0 && currentIndex < rows - 1) opened = OpenRecording(currentIndex + 1);
+  else if (remembered >= 0 && remembered < rows - 1) opened = OpenRecording(remembered + 1);
   else if (!currentKey.isEmpty() && list.NextSelectedRow(0) < 0) opened = OpenRecording(0);
   else return;
   if (!opened) {

@@ -109,7 +109,7 @@ class PlaybackController {
   int CurrentIndex() const { return currentIndex; }
   void SetCurrentIndex(int row) { currentIndex = row; }
   const QString& CurrentKey() const { return currentKey; }
-  const QString& RememberedKey() const { return rememberedKey; }
+  const QString& RememberedKey() const;
   const RecordingEntry* CurrentEntry() const { return currentEntry; }
   int SampleCount() const { return sampleCount; }
   int LastSecond() const { return lastSecond; }
@@ -132,6 +132,8 @@ class PlaybackController {
   void TickSamples(std::int64_t positionUs);
   void TickEnd();
   void SelectPlayingRow(int row);
+  // The row of the remembered recording, -1 when it is not listed.
+  int RememberedRow() const;
   void SeekToUs(std::int64_t targetUs);
   void IssueKeySeek();
   // The bar's play time and clock at a position (-1: nothing open).
@@ -149,7 +151,6 @@ class PlaybackController {
   int tickHold = 0;
   int endSeen = 0;
   QString currentKey;
-  QString rememberedKey;
   int currentIndex = -1;
   RecordingEntry* currentEntry = nullptr;  // owned by the catalogue
   const GpsSample* samples = nullptr;      // owned by the catalogue's entry

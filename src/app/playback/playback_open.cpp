@@ -35,7 +35,7 @@ int PlaybackController::OpenRecording(int row) {
   StopPlayback();
   view.FocusView();
   currentKey.clear();
-  rememberedKey.clear();
+  catalogue.SetRememberedKey({});
   SetSpeedStep(kNormalRateStep, false);
   CloseRecording(false);
   player.ResetSlots();

@@ -1,5 +1,6 @@
 // The transport operations and the playback tick, headless.
 #include "recordings/recording_file.h"
+#include "app/listing/recording_listing.h"
 #include "playback_test_support.h"
 
 namespace {
@@ -123,10 +124,17 @@ TEST_F(PlaybackTest, PlayNextAndPrevious) {
   EXPECT_EQ(Playing(), "0101123000012.mp4");
   controller.PlayPrevious();  // row 0 has none before it
   EXPECT_EQ(player.opens, 4);
-  // Nothing open and no selection: PlayNext does nothing.
+  // After a stop, from the stopped recording; with nothing remembered and no
+  // selection, nothing.
   controller.StopPlayback();
   Select({}, -1);
   controller.PlayNext();
+  EXPECT_EQ(Playing(), "0101123100012.mp4");
+  controller.StopPlayback();
+  catalogue.SetRememberedKey({});
+  Select({}, -1);
+  controller.PlayNext();
+  controller.PlayPrevious();
   EXPECT_FALSE(player.IsOpen());
 }
 
@@ -361,6 +369,57 @@ TEST_F(PlaybackTest, VolumeGoesToBothSlidersAndThePlayer) {
     EXPECT_EQ(player.Volume(), expected);
     EXPECT_EQ(controller.Volume(), expected);
   }
+}
+
+
+// Playback as the list reaches it in the view.
+class ListedPlayback : public IListingPlayback {
+ public:
+  explicit ListedPlayback(PlaybackController& controller) : controller(controller) {}
+  QString CurrentKey() const override { return controller.CurrentKey(); }
+  void SetCurrentIndex(int row) override { controller.SetCurrentIndex(row); }
+  void StopPlayback() override { controller.StopPlayback(); }
+  int OpenRecording(int row) override { return controller.OpenRecording(row); }
+
+ private:
+  PlaybackController& controller;
+};
+
+// The list and playback remember one recording between them: what Stop
+// remembers is what the list selects again after sorting and filtering, and
+// where Space, Previous and Next start from.
+TEST_F(PlaybackTest, TheStoppedRecordingIsTheOneSelectedAndStartedAgain) {
+  ListedPlayback listed(controller);
+  RecordingListing listing{catalogue, list, listed};
+  QStringList paths;
+  for (int minute = 0; minute < 5; ++minute) paths << Add(QString::asprintf("010112%02d00012.mp4", minute));
+  auto selectedKey = [&] {
+    const int row = list.NextSelectedRow(0);
+    return row >= 0 && list.NextSelectedRow(row + 1) < 0 ? list.RowKey(row) : QString("(not one row)");
+  };
+
+  ASSERT_EQ(controller.OpenRecording(3), 1);
+  controller.StopPlayback();
+  Select({}, -1);  // the selection is gone; the stopped recording is not forgotten
+  listing.ToggleSort(2);
+  EXPECT_EQ(selectedKey(), paths[3]);
+  EXPECT_EQ(list.NextSelectedRow(0), 1) << "descending";
+  listing.RefillList(FlagNormal);
+  EXPECT_EQ(selectedKey(), paths[3]);
+
+  Select({}, -1);
+  controller.TogglePlay();  // the space bar after a stop
+  EXPECT_EQ(Playing(), RecordingFileName(paths[3]));
+  EXPECT_EQ(listing.RememberedKey(), "") << "an open forgets it for both";
+  controller.StopPlayback();
+  Select({}, -1);
+  controller.PlayNext();
+  EXPECT_EQ(Playing(), RecordingFileName(paths[4]));
+  controller.StopPlayback();
+  Select({}, -1);
+  controller.PlayPrevious();
+  EXPECT_EQ(Playing(), RecordingFileName(paths[3]));
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 }
 
 }  // namespace
