@@ -78,48 +78,13 @@ if command -v mpv >/dev/null && command -v xvfb-run >/dev/null; then
       mpv --no-config --ao=null --vo=x11 --geometry=1280x720 --speed=4 --untimed=no "$1" >/dev/null 2>&1
     cat "$work/mpv.time"
   }
-  cat >"$work/mpv_seeks.py" <<'PY'
-# Seeks mpv through its JSON IPC; the latency of a seek is the time from the
-# command to mpv's "playback-restart" event (the first frame at the new place).
-import json, os, socket, subprocess, sys, time
-recording, mode, fractions = sys.argv[1], sys.argv[2], [float(f) for f in sys.argv[3].split(",")]
-sock = f"{sys.argv[4]}/mpv-{mode}.sock"
-mpv = subprocess.Popen(["mpv", "--no-config", "--ao=null", "--vo=x11", "--geometry=1280x720", "--keep-open=yes",
-                        "--really-quiet", f"--input-ipc-server={sock}", recording])
-for _ in range(400):
-    if os.path.exists(sock):
-        break
-    time.sleep(0.05)
-s = socket.socket(socket.AF_UNIX)
-s.connect(sock)
-f = s.makefile("rw")
-def wait_event(name):
-    s.settimeout(20)
-    while json.loads(f.readline()).get("event") != name:
-        pass
-wait_event("playback-restart")
-time.sleep(1.0)
-latencies = []
-for fraction in fractions:
-    start = time.monotonic()
-    f.write(json.dumps({"command": ["seek", fraction * 100, f"absolute-percent+{mode}"]}) + "\n")
-    f.flush()
-    wait_event("playback-restart")
-    latencies.append((time.monotonic() - start) * 1000)
-    time.sleep(1.0)
-f.write(json.dumps({"command": ["quit"]}) + "\n")
-f.flush()
-mpv.wait(20)
-latencies.sort()
-print(json.dumps({"median": latencies[len(latencies) // 2], "worst": latencies[-1]}))
-PY
   /usr/bin/time -f "%U %S %e" -o "$work/mpv4.time" xvfb-run -a -s "-screen 0 1920x1080x24" \
     mpv --no-config --ao=null --vo=x11 --geometry=1280x720 --speed=4 --untimed=no "$recording" >/dev/null 2>&1
   read -r mpv_user mpv_sys mpv_wall <"$work/mpv4.time"
   mpv_short_wall=$(mpv_wall "$short")
-  xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$work/mpv_seeks.py" "$recording" exact "$fractions" "$work" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$top/bench/mpv_seeks.py" "$recording" exact "$fractions" "$work" \
     >"$work/mpv_exact.json" 2>/dev/null
-  xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$work/mpv_seeks.py" "$recording" keyframes "$fractions" "$work" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" python3 "$top/bench/mpv_seeks.py" "$recording" keyframes "$fractions" "$work" \
     >"$work/mpv_key.json" 2>/dev/null
   mpv_runs="$(python3 -c "print($mpv_user + $mpv_sys)") $mpv_wall $mpv_short_wall"
 fi
