@@ -91,13 +91,27 @@ function pathIcon() {
                   iconAnchor: [12, 41], shadowSize: [41, 41] });
 }
 
+// Pans of fewer pixels than this jump; longer ones are animated as Leaflet
+// does by default. An animation of a few pixels would show the same few
+// positions, each at the cost of a redrawn page.
+var _animatedPanPixels = 16;
+
+// Called once a second while playing. The map follows the position; the
+// marker is made once and moved only when the position lands on another
+// pixel, so a car standing or crawling leaves the page nothing to draw again
+// (a pan to where the map already is moves nothing either).
 function MoveTo(newlat, newlng) {
   if (!_init) return;
   ShowNotice(false);
   var point = L.latLng(Number(newlat), Number(newlng));
-  _map.panTo(point);
-  if (_currentPosMarker) _map.removeLayer(_currentPosMarker);
-  _currentPosMarker = L.marker(point, { icon: movetoIcon(), title: "Current", zIndexOffset: 1000 }).addTo(_map);
+  var shift = _map.latLngToLayerPoint(point).distanceTo(_map.latLngToLayerPoint(_map.getCenter()));
+  _map.panTo(point, shift < _animatedPanPixels ? { animate: false } : undefined);
+  if (!_currentPosMarker) {
+    _currentPosMarker = L.marker(point, { icon: movetoIcon(), title: "Current", zIndexOffset: 1000 }).addTo(_map);
+    return;
+  }
+  var from = _map.latLngToLayerPoint(_currentPosMarker.getLatLng()).round();
+  if (!from.equals(_map.latLngToLayerPoint(point).round())) _currentPosMarker.setLatLng(point);
 }
 
 function AddDrivePath(p, m) {
@@ -148,7 +162,8 @@ function DoneDrivePath() {
 function ShowNotice(show) {
   var notice = document.getElementById("notice");
   if (!notice) return;
-  notice.style.visibility = (!_init || show) ? "visible" : "hidden";
+  var visibility = (!_init || show) ? "visible" : "hidden";
+  if (notice.style.visibility !== visibility) notice.style.visibility = visibility;
 }
 
 function ResetDrivePath() { _drivePathCoordinates = []; }

@@ -278,6 +278,50 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   EXPECT_EQ(Eval(*map, "_markersArray.length + (_currentPosMarker ? 1 : 0)").toInt(), 0);
 }
 
+// The position arrives once a second: the page keeps its one marker, moves
+// it only to another pixel, and follows with a jump when the map moves by a
+// few pixels (an animation of those would only redraw the page).
+TEST_F(MapPageTest, TheCurrentPositionMovesItsOneMarkerOnlyToAnotherPixel) {
+  RequestLog log;
+  auto map = OpenMap(&log);
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  const GpsSample start = Valid(48.1173, 11.51666);
+  ASSERT_EQ(map->SendMoveTo(start), 1);
+  ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_currentPosMarker !== null").toBool(); }));
+  Eval(*map, "_currentPosMarker._icon.dataset.first = 'yes'");
+  const QString markerAt = "_currentPosMarker.getLatLng().lat.toFixed(6) + ',' + "
+                           "_currentPosMarker.getLatLng().lng.toFixed(6)";
+  struct Case {
+    double dLat, dLng;  // from the start
+    bool markerMoves;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0, 0, false, "the same place"},
+      {0.000001, 0.000001, false, "a tenth of a metre: the same pixel at zoom 14"},
+      {0.0001, 0.00015, true, "about 15 metres: another pixel"},
+      {0.0004, 0.0006, true, "about 60 metres"},
+  };
+  QString last = "48.117300,11.516660";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const GpsSample to = Valid(48.1173 + c.dLat, 11.51666 + c.dLng);
+    ASSERT_EQ(map->SendMoveTo(to), 1);
+    // The map is centred on the position at once: the pan was not animated.
+    ASSERT_TRUE(WaitFor([&] {
+      return Eval(*map, QString("_map.getCenter().distanceTo(L.latLng(%1, %2)) < 3")
+                            .arg(48.1173 + c.dLat, 0, 'f', 6)
+                            .arg(11.51666 + c.dLng, 0, 'f', 6))
+          .toBool();
+    }));
+    EXPECT_FALSE(Eval(*map, "_map._mapPane.classList.contains('leaflet-pan-anim')").toBool());
+    if (c.markerMoves) last = LatitudeText(to) + "," + LongitudeText(to);
+    EXPECT_EQ(Eval(*map, markerAt).toString(), last);
+    EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-marker-icon[title=\"Current\"]').length").toInt(), 1);
+    EXPECT_EQ(Eval(*map, "_currentPosMarker._icon.dataset.first").toString(), "yes");  // never made again
+  }
+}
+
 TEST_F(MapPageTest, OfflineStartShowsTheNoticeAndComingOnlineDrawsTheRoute) {
   WriteSetting("Settings/Map", "network", "offline");
   RequestLog log;
