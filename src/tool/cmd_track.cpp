@@ -1,6 +1,7 @@
 // roavix-tool track FILE [--format json|gpx|csv]: the GPS track of a
 // recording after back-fill. Beside the sample's own fields, each sample
-// carries decimal degrees, its UTC time in ISO 8601 and its speed in km/h;
+// carries decimal degrees, its UTC time in ISO 8601 and its speed in km/h
+// (CSV: in mph too; GPX: in m/s);
 // GPX holds the real fixes only. A recording without GPS data gives an empty
 // track.
 #include <QJsonArray>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
 constexpr double kKmhPerKnot = 1.852;
+constexpr double kMphPerKnot = 1852.0 / 1609.344;
 
 QString Char(char c) { return c ? QString(QChar(c)) : QString(); }
 
@@ -39,6 +41,7 @@ double Degrees(std::int32_t whole, std::int32_t micro, char hemisphere, char neg
 double Latitude(const GpsSample& s) { return Degrees(s.latDegrees, s.latMicro, s.latHemisphere, 'S'); }
 double Longitude(const GpsSample& s) { return Degrees(s.lngDegrees, s.lngMicro, s.lngHemisphere, 'W'); }
 double SpeedKmh(const GpsSample& s) { return Rounded(s.speedKnots * kKmhPerKnot, 1e3); }
+double SpeedMph(const GpsSample& s) { return Rounded(s.speedKnots * kMphPerKnot, 1e3); }
 
 // "yyyy-mm-ddThh:mm:ssZ" when the sample has a date and a time and both
 // exist, else empty.
@@ -85,17 +88,18 @@ QByteArray Gpx(const QString& path, const DrivingTrack& track) {
 QByteArray Csv(const DrivingTrack& track) {
   QByteArray out =
       "second,status,isRmc,mark,latHemisphere,lngHemisphere,latDegrees,latMicro,lngDegrees,lngMicro,"
-      "speedKnots,time,date,valid,lat,lng,utc,speedKmh\n";
+      "speedKnots,time,date,valid,lat,lng,utc,speedKmh,speedMph\n";
   for (std::size_t k = 0; k < track.samples.size(); ++k) {
     const GpsSample& s = track.samples[k];
     const bool finite = std::isfinite(s.speedKnots);
-    out += QString::asprintf("%zu,%s,%d,%d,%s,%s,%d,%d,%d,%d,%s,%d,%d,%d,%.6f,%.6f,%s,%s\n", k,
+    out += QString::asprintf("%zu,%s,%d,%d,%s,%s,%d,%d,%d,%d,%s,%d,%d,%d,%.6f,%.6f,%s,%s,%s\n", k,
                              qPrintable(CsvChar(s.status)), s.isRmc, s.mark, qPrintable(CsvChar(s.latHemisphere)),
                              qPrintable(CsvChar(s.lngHemisphere)), s.latDegrees, s.latMicro, s.lngDegrees,
                              s.lngMicro, finite ? qPrintable(QString::asprintf("%.3f", s.speedKnots)) : "",
                              s.time, s.date, ValidFix(s) ? 1 : 0, Latitude(s), Longitude(s),
                              qPrintable(UtcTime(s)),
-                             finite ? qPrintable(QString::asprintf("%.3f", SpeedKmh(s))) : "")
+                             finite ? qPrintable(QString::asprintf("%.3f", SpeedKmh(s))) : "",
+                             finite ? qPrintable(QString::asprintf("%.3f", SpeedMph(s))) : "")
                .toUtf8();
   }
   return out;

@@ -186,6 +186,10 @@ TEST(ToolTrackTest, DamagedSentencesNeverReachTheOutputs) {
         else
           EXPECT_TRUE(number.match(QString(cell)).hasMatch()) << name.constData() << "=" << cell.constData();
       }
+      // The same speed in both units.
+      const int kmh = header.indexOf("speedKmh"), mph = header.indexOf("speedMph");
+      ASSERT_GE(mph, 0);
+      EXPECT_NEAR(cells[mph].toDouble(), cells[kmh].toDouble() / 1.609344, 0.0015) << r;
     }
   }
 }

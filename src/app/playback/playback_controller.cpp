@@ -189,12 +189,14 @@ void PlaybackController::OnPlaybackError() {
 }
 
 void PlaybackController::ShowSpeed(double knots) {
-  const SpeedReadout readout = ::ShowSpeed(knots, currentEntry);
+  shownKnots = knots;
+  const SpeedReadout readout = ::ShowSpeed(knots, currentEntry, speedUnit);
   view.SetSpeedText(readout.labelText, readout.panelValue);
 }
 
 void PlaybackController::DrawInfoText(int second) {
-  const InfoTexts texts = ::DrawInfoText(second, samples, sampleCount, currentEntry, clockOffset);
+  captionSecond = second;
+  const InfoTexts texts = ::DrawInfoText(second, samples, sampleCount, currentEntry, clockOffset, speedUnit);
   player.ShowCaptions(texts.text1, texts.text2);
 }
 
@@ -224,4 +226,16 @@ QString PlaybackController::TimeTipAt(double fraction) const {
   QString tip = DurationText(at);
   if (clock.valid) tip += '\n' + ClockText(clock.time);
   return tip;
+}
+
+void PlaybackController::SetSpeedUnit(SpeedUnit value) {
+  speedUnit = value;
+  view.SetSpeedUnit(value);
+  ShowSpeed(shownKnots);
+  if (player.IsOpen() && captionSecond >= 0 && currentEntry && currentEntry->kind == KindAvi)
+    DrawInfoText(captionSecond);
+}
+
+void PlaybackController::ToggleSpeedUnit() {
+  SetSpeedUnit(speedUnit == SpeedUnit::Kmh ? SpeedUnit::Mph : SpeedUnit::Kmh);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/playback/info_text.h"
 #include "app/playback/play_clock.h"
 
 class DataDirStruct;
@@ -93,6 +94,11 @@ class PlaybackController {
 
   // The clock shown for GPS times (captions, bar, progress tip).
   void SetGpsClockOffset(const GpsClockOffset& value) { clockOffset = value; }
+  // km/h or mph: the readouts, the captions and the unit labels follow at
+  // once.
+  void SetSpeedUnit(SpeedUnit value);
+  void ToggleSpeedUnit();
+  SpeedUnit Unit() const { return speedUnit; }
   // A click on the play time: elapsed or time left.
   void ToggleRemainingTime();
   bool ShowsRemainingTime() const { return showRemaining; }
@@ -162,6 +168,9 @@ class PlaybackController {
   int rateStep = kNormalRateStep;
   int volume = kInitialVolume;
   GpsClockOffset clockOffset;
+  SpeedUnit speedUnit = SpeedUnit::Kmh;
+  double shownKnots = -1;  // of the speed readout
+  int captionSecond = -1;  // of the captions last drawn
   bool showRemaining = false;
   std::int64_t shownPositionUs = -1;  // of the last play time written
   bool muted = false;

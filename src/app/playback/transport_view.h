@@ -4,6 +4,8 @@
 // together, so the two sets never disagree.
 #include <QString>
 
+#include "app/playback/info_text.h"
+
 class ITransportView {
  public:
   virtual ~ITransportView() = default;
@@ -21,6 +23,8 @@ class ITransportView {
   virtual void SetVolumePosition(int position) = 0;
   // The bar's speed label text and the control panel's speed value (-1 none).
   virtual void SetSpeedText(const QString& text, int panelValue) = 0;
+  // The unit labels of the bar and of the control panel: km/h or mph.
+  virtual void SetSpeedUnit(SpeedUnit unit) = 0;
   // The bar's play time ("0:42 / 1:00") and the clock of the current second
   // ("2014/01/01 16:30:42"); empty texts when nothing is open or no clock.
   virtual void SetPlayTime(const QString& time, const QString& clock) = 0;
@@ -49,6 +53,7 @@ class RecordingTransportView : public ITransportView {
     speedText = text;
     panelSpeed = value;
   }
+  void SetSpeedUnit(SpeedUnit value) override { unit = value; }
   void SetPlayTime(const QString& time, const QString& clock) override {
     playTime = time;
     clockText = clock;
@@ -66,6 +71,7 @@ class RecordingTransportView : public ITransportView {
   int volume = 50;
   QString speedText = QStringLiteral("    ---");
   int panelSpeed = -1;
+  SpeedUnit unit = SpeedUnit::Kmh;
   QString playTime;
   QString clockText;
   int fullScreenLeaves = 0;

@@ -52,11 +52,14 @@ ViewPlayback::ViewPlayback(CChildView& owner)
   controller.SetGpsClockOffset(ParseGpsClockOffset(ReadSettingString("Settings/Gps", "clockOffset", QString())));
   playTime = new PlayTimeLabel(&view.Label(kLblBottomBar), &view.Label(kLblKmh), &view.Button(kBtnPrevious));
   playTime->onTimeClicked = [this] { controller.ToggleRemainingTime(); };
+  for (CStaticEx* label : UnitLabels()) label->installEventFilter(this);
+  SetSpeedUnit(controller.Unit());
 }
 
 ViewPlayback::~ViewPlayback() {
   view.removeEventFilter(this);
   view.Slider(kSliderProgress).removeEventFilter(this);
+  for (CStaticEx* label : UnitLabels()) label->removeEventFilter(this);
   delete playTime;
   view.VideoWindow0().SetFullScreenSwitch(nullptr);
   view.VideoWindow1().SetFullScreenSwitch(nullptr);
@@ -89,7 +92,21 @@ bool ViewPlayback::ShowProgressTip(const QPoint& local, const QPoint& global) {
   return true;
 }
 
+std::array<CStaticEx*, 4> ViewPlayback::UnitLabels() const {
+  PlaybackControlDialog& panel = view.ControlPanel();
+  return {&view.Label(kLblKmh), &view.Label(kLblMph), &panel.KmhLabel(), &panel.MphLabel()};
+}
+
 bool ViewPlayback::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    // A click on the speed unit switches between km/h and mph.
+    const auto* press = static_cast<QMouseEvent*>(event);
+    for (CStaticEx* label : UnitLabels())
+      if (watched == label && press->button() == Qt::LeftButton) {
+        controller.ToggleSpeedUnit();
+        return true;
+      }
+  }
   if (watched == &view.Slider(kSliderProgress)) {
     if (event->type() == QEvent::ToolTip) {
       const auto* help = static_cast<QHelpEvent*>(event);
@@ -164,6 +181,15 @@ void ViewPlayback::SetSpeedText(const QString& text, int panelValue) {
 }
 
 void ViewPlayback::SetPlayTime(const QString& time, const QString& clock) { playTime->SetTexts(time, clock); }
+
+void ViewPlayback::SetSpeedUnit(SpeedUnit unit) {
+  const bool mph = unit == SpeedUnit::Mph;
+  PlaybackControlDialog& panel = view.ControlPanel();
+  view.Label(kLblKmh).setVisible(!mph);
+  view.Label(kLblMph).setVisible(mph);
+  panel.KmhLabel().setVisible(!mph);
+  panel.MphLabel().setVisible(mph);
+}
 
 void ViewPlayback::RepaintVideo() {
   for (MovieWndDlg* window : {&view.VideoWindow0(), &view.VideoWindow1()}) {

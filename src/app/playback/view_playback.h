@@ -5,6 +5,7 @@
 // the control panel's twins; the host runs the view's playback tick, the
 // repair dialog and the free-space query. Made once the view is created.
 #include <QObject>
+#include <array>
 #include <memory>
 
 #include "app/playback/engine_player.h"
@@ -19,6 +20,7 @@
 #include "recordings/map/map_page_base.h"
 
 class CChildView;
+class CStaticEx;
 
 // The map page until the map view exists: never ready, every text dropped.
 class AbsentMapPage final : public MapPageBase {
@@ -80,6 +82,7 @@ class ViewPlayback final : public QObject,
   void SetVolumePosition(int position) override;
   void SetSpeedText(const QString& text, int panelValue) override;
   void SetPlayTime(const QString& time, const QString& clock) override;
+  void SetSpeedUnit(SpeedUnit unit) override;
   void LeaveFullScreen() override { fullScreen.LeaveFullScreen(); }
   void RepaintVideo() override;
   void FocusView() override;
@@ -95,6 +98,8 @@ class ViewPlayback final : public QObject,
 
   void PanelCommand(int command);
   bool ShowProgressTip(const QPoint& local, const QPoint& global);
+  // The bar's and the control panel's km/h and mph labels.
+  std::array<CStaticEx*, 4> UnitLabels() const;
   IMapPage& MapPage();
 
   CChildView& view;

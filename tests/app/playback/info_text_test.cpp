@@ -150,6 +150,33 @@ TEST_F(InfoTextTest, LocalTimeFollowsDaylightSaving) {
   EXPECT_EQ(QString::fromStdU16String(t.text2).toStdString(), "2014/03/30\r\n    03:00:30");
 }
 
+TEST_F(InfoTextTest, MilesPerHourInTheReadoutAndTheCaptions) {
+  const RecordingEntry mp4 = Entry(KindMp4, 2014, 1, 1, 12, 30, 0);
+  const RecordingEntry avi = Entry(KindAvi, 2014, 1, 1, 12, 30, 0);
+  struct Case {
+    double knots;
+    const RecordingEntry* entry;
+    const char* text;
+  };
+  const Case cases[] = {
+      {10, &mp4, "    12"},  // 11.5078 rounded
+      {10, &avi, "    11"},  // truncated
+      {52.1, &mp4, "    60"},
+      {0, &mp4, "    ---"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShowSpeed(c.knots, c.entry, SpeedUnit::Mph).labelText.toStdString(), c.text) << c.knots;
+
+  const std::vector<GpsSample> drive(2, Fix(120000, 10114, 32.4, 'N', 37, 566666, 'E', 126, 977963));
+  auto line = [&](const GpsSample* samples, int count, SpeedUnit unit) {
+    const std::string text1 = QString::fromStdU16String(DrawInfoText(0, samples, count, &avi, {}, unit).text1).toStdString();
+    return text1.substr(text1.find("\r\n") + 2);
+  };
+  EXPECT_EQ(line(drive.data(), 2, SpeedUnit::Mph), "037 Mph N037.566666 E126.977963");  // 37.285 mph
+  EXPECT_EQ(line(drive.data(), 2, SpeedUnit::Kmh), "060 Km/h N037.566666 E126.977963");
+  EXPECT_EQ(line(nullptr, 0, SpeedUnit::Mph), "000mph N00.000000 E000.000000");
+}
+
 TEST(GpsClockOffsetSetting, LocalOrMinutesElseTheDefault) {
   struct Case {
     const char* text;

@@ -283,6 +283,24 @@ TEST_F(PlaybackTest, TheBarShowsThePlayTimeAndTheClockOfTheSecond) {
   EXPECT_EQ(controller.TimeTipAt(0.5), "");
 }
 
+TEST_F(PlaybackTest, TheSpeedUnitSwitchesTheReadoutAtOnce) {
+  Add("0101123000012.mp4", 150, Drive(5));
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  player.SetPosition(1.2, 0.24);
+  controller.Tick();
+  ASSERT_EQ(view.speedText, "    20");  // 11 knots in km/h
+  controller.ToggleSpeedUnit();
+  EXPECT_EQ(controller.Unit(), SpeedUnit::Mph);
+  EXPECT_EQ(view.unit, SpeedUnit::Mph);
+  EXPECT_EQ(view.speedText, "    13");  // 12.66 mph, before the next tick
+  EXPECT_EQ(view.panelSpeed, 13);
+  controller.ToggleSpeedUnit();
+  EXPECT_EQ(view.speedText, "    20");
+  controller.StopPlayback();
+  controller.ToggleSpeedUnit();
+  EXPECT_EQ(view.speedText, "    ---");
+}
+
 TEST_F(PlaybackTest, MapNotReadyIsAskedAgainOncePerSecond) {
   Add("0101123000012.mp4", 150, Drive(5));
   map.readyAnswers = {-1, -1};  // at opening and at second 0

@@ -316,6 +316,24 @@ TEST_F(ViewPlaybackTest, TheBarShowsThePlayTimeAndTheProgressTipTheTimeUnderTheP
   QToolTip::hideText();
 }
 
+TEST_F(ViewPlaybackTest, AClickOnTheSpeedUnitSwitchesBetweenKmhAndMph) {
+  view->AddPaths({card.path()});
+  ASSERT_TRUE(Until([&] { return Text(view->Label(kLblSpeed)) != "    ---"; }));
+  EXPECT_TRUE(view->Label(kLblKmh).isVisible());
+  EXPECT_FALSE(view->Label(kLblMph).isVisible());
+  QTest::mouseClick(&view->Label(kLblKmh), Qt::LeftButton, {}, view->Label(kLblKmh).rect().center());
+  EXPECT_FALSE(view->Label(kLblKmh).isVisible());
+  EXPECT_TRUE(view->Label(kLblMph).isVisible());
+  EXPECT_TRUE(Panel().MphLabel().isVisibleTo(&Panel()));
+  EXPECT_FALSE(Panel().KmhLabel().isVisibleTo(&Panel()));
+  EXPECT_EQ(Controller().Unit(), SpeedUnit::Mph);
+  EXPECT_EQ(Text(view->Label(kLblSpeed)), Text(Panel().SpeedLabel()));
+  // The panel's label switches back.
+  QTest::mouseClick(&Panel().MphLabel(), Qt::LeftButton, {}, Panel().MphLabel().rect().center());
+  EXPECT_EQ(Controller().Unit(), SpeedUnit::Kmh);
+  EXPECT_TRUE(view->Label(kLblKmh).isVisible());
+}
+
 // Pictures for the documentation, on a real screen (xvfb-run with
 // QT_QPA_PLATFORM=xcb): ROAVIX_SCREENSHOT_DIR names the folder.
 TEST_F(ViewPlaybackTest, Screenshots) {
