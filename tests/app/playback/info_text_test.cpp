@@ -66,6 +66,7 @@ TEST_F(InfoTextTest, ShowSpeed) {
     const RecordingEntry* entry;
     const char* text;
     int panel;
+    SpeedUnit unit = SpeedUnit::Kmh;
   };
   const Case cases[] = {
       {10, &mp4, "    19", 19},      // 18.52 + 0.5, truncated
@@ -77,9 +78,13 @@ TEST_F(InfoTextTest, ShowSpeed) {
       {0.2, &avi, "    0", 0},       // a speed, though below 1 km/h
       {54, &mp4, "    100", 100},    // 100.008
       {53.725, &mp4, "    99", 99},  // 99.4987
+      {10, &mp4, "    12", 12, SpeedUnit::Mph},  // 11.5078 rounded
+      {10, &avi, "    11", 11, SpeedUnit::Mph},  // truncated
+      {52.1, &mp4, "    60", 60, SpeedUnit::Mph},
+      {0, &mp4, "    ---", -1, SpeedUnit::Mph},
   };
   for (const Case& c : cases) {
-    const SpeedReadout r = ShowSpeed(c.knots, c.entry);
+    const SpeedReadout r = ShowSpeed(c.knots, c.entry, c.unit);
     EXPECT_EQ(r.labelText.toStdString(), c.text) << c.knots;
     EXPECT_EQ(r.panelValue, c.panel) << c.knots;
   }
@@ -150,23 +155,8 @@ TEST_F(InfoTextTest, LocalTimeFollowsDaylightSaving) {
   EXPECT_EQ(QString::fromStdU16String(t.text2).toStdString(), "2014/03/30\r\n    03:00:30");
 }
 
-TEST_F(InfoTextTest, MilesPerHourInTheReadoutAndTheCaptions) {
-  const RecordingEntry mp4 = Entry(KindMp4, 2014, 1, 1, 12, 30, 0);
+TEST_F(InfoTextTest, MilesPerHourInTheCaptions) {
   const RecordingEntry avi = Entry(KindAvi, 2014, 1, 1, 12, 30, 0);
-  struct Case {
-    double knots;
-    const RecordingEntry* entry;
-    const char* text;
-  };
-  const Case cases[] = {
-      {10, &mp4, "    12"},  // 11.5078 rounded
-      {10, &avi, "    11"},  // truncated
-      {52.1, &mp4, "    60"},
-      {0, &mp4, "    ---"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ShowSpeed(c.knots, c.entry, SpeedUnit::Mph).labelText.toStdString(), c.text) << c.knots;
-
   const std::vector<GpsSample> drive(2, Fix(120000, 10114, 32.4, 'N', 37, 566666, 'E', 126, 977963));
   auto line = [&](const GpsSample* samples, int count, SpeedUnit unit) {
     const std::string text1 = QString::fromStdU16String(DrawInfoText(0, samples, count, &avi, {}, unit).text1).toStdString();
