@@ -91,6 +91,8 @@ class PlaybackController {
   void DrawInfoText(int second);
 
   void SetLanguage(std::uint16_t value) { language = value; }
+  // The repair question for an unfinished recording, naming it.
+  QString RepairQuestion(const QString& path) const;
 
   // The clock shown for GPS times (captions, bar, progress tip).
   void SetGpsClockOffset(const GpsClockOffset& value) { clockOffset = value; }

@@ -15,6 +15,7 @@
 #include "recordings/recording_file.h"
 #include "recordings/recording_list.h"
 #include "recordings/repair/repair.h"
+#include "skin/local_strings.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ namespace {
 constexpr int kShortestPlayablePath = 10;
 
 }  // namespace
+
+QString PlaybackController::RepairQuestion(const QString& path) const {
+  return LoadLocalString(kStringRepairQuestion, language) + "\n( " + DisplayPath(path) + " )";
+}
 
 int PlaybackController::OpenRecording(int row) {
   if (row < 0 || row >= list.RowCount()) return 0;
@@ -39,6 +44,9 @@ int PlaybackController::OpenRecording(int row) {
   SetSpeedStep(kNormalRateStep, false);
   CloseRecording(false);
   player.ResetSlots();
+  // The row being opened is the one highlighted before any message about it
+  // (the list may have come here on its own, at the end of the last one).
+  SelectPlayingRow(row);
 
   const QString path = catalogue.GetRecordingPath(key);
   QString fullPath;
@@ -91,8 +99,13 @@ bool PlaybackController::OfferRepair(const QString& key, const QString& path) {
   currentIndex = -1;
   list.Repaint();
   view.FocusView();
-  Tell(kStringCannotPlay);
-  if (!catalogue.RepairOffered || Tell(kStringRepairQuestion, true) != IDYES) return false;
+  if (!catalogue.RepairOffered) {
+    Tell(kStringCannotPlay);
+    return false;
+  }
+  // An unfinished recording: the question is the one message, and it names
+  // the file.
+  if (AppDialogs().MessageBox(RepairQuestion(path), MessageButtons::YesNo) != IDYES) return false;
 
   if (const auto freeBytes = host.FreeSpace(path)) {
     struct stat st;

@@ -72,12 +72,12 @@ TEST_F(OpenTest, FileHeldByAnotherProgramIsNotOpened) {
 }
 
 TEST_F(OpenTest, UnfinishedRecordingOffersTheRepair) {
-  AddUnfinished();
-  dialogs.Answer(IDOK);
+  const QString path = AddUnfinished();
   dialogs.Answer(IDNO);
   EXPECT_EQ(controller.OpenRecording(0), 0);
-  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{Str(178), Str(210)}));
-  EXPECT_EQ(dialogs.Questions()[1].buttons, MessageButtons::YesNo);
+  // One question, naming the file.
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{Str(210) + "\n( " + path + " )"});
+  EXPECT_EQ(dialogs.Questions()[0].buttons, MessageButtons::YesNo);
   EXPECT_EQ(controller.CurrentIndex(), -1);
   EXPECT_TRUE(host.repairPaths.empty());
   EXPECT_EQ(player.opens, 0);
@@ -102,11 +102,10 @@ TEST_F(OpenTest, RepairNeedsRoomBesideTheFile) {
     host.freeSpace = c.freeBytes;
     host.repairPaths.clear();
     const int before = dialogs.MessageTexts().size();
-    dialogs.Answer(IDOK);
     dialogs.Answer(IDYES);
     EXPECT_EQ(controller.OpenRecording(0), 0);
-    const QStringList expected = c.repairs ? QStringList{Str(178), Str(210), Str(214)}
-                                           : QStringList{Str(178), Str(210), Str(238)};
+    const QString question = controller.RepairQuestion(path);
+    const QStringList expected = c.repairs ? QStringList{question, Str(214)} : QStringList{question, Str(238)};
     EXPECT_EQ(dialogs.MessageTexts().mid(before), expected) << c.freeBytes.value_or(0);
     EXPECT_EQ(host.repairPaths.size(), c.repairs ? 1u : 0u);
   }
@@ -117,10 +116,9 @@ TEST_F(OpenTest, RepairThatSucceedsPlaysTheRecording) {
   const QString path = AddUnfinished();
   host.freeSpace = 8ull << 30;
   host.repair = RealRepair;
-  dialogs.Answer(IDOK);
   dialogs.Answer(IDYES);
   ASSERT_EQ(controller.OpenRecording(0), 1);
-  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{Str(178), Str(210), Str(212)}));
+  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{controller.RepairQuestion(path), Str(212)}));
   EXPECT_TRUE(QFileInfo::exists(dir.filePath("original_0101123400012.mp4")));
   EXPECT_EQ(player.openFileName, "0101123400012.mp4");
   EXPECT_GT(view.progressMax, 100);
@@ -138,6 +136,23 @@ TEST_F(OpenTest, NamesGoToThePlayerAsTheirOwnBytes) {
   EXPECT_EQ(player.openFolder, dir.filePath(folder) + '/');
   EXPECT_EQ(player.openFileName, QByteArray("0101123000012.mp4"));
   EXPECT_EQ(QFile::encodeName(player.openFolder), (dir.path() + "/ドライブ記録/").toUtf8());
+}
+
+// At the end of a recording the list goes on to an unfinished one: its row is
+// the one highlighted, and the repair question naming it is the only message.
+TEST_F(OpenTest, AnUnfinishedRecordingMetOnTheWayIsSelectedAndAskedAboutOnce) {
+  Add("0101123300012.mp4");
+  const QString unfinished = AddUnfinished();
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  dialogs.Answer(IDNO);
+  player.SetEnded();
+  controller.Tick();
+  controller.Tick();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{controller.RepairQuestion(unfinished)});
+  EXPECT_TRUE(list.IsRowSelected(1));
+  EXPECT_FALSE(list.IsRowSelected(0));
+  EXPECT_EQ(list.SelectionMark(), 1);
+  EXPECT_FALSE(player.IsOpen());
 }
 
 }  // namespace

@@ -194,13 +194,11 @@ TEST_F(ViewPlaybackTest, UnfinishedRecordingIsRepairedInTheDialogThenPlays) {
   QDir(card.path()).mkpath("unfinished");
   const QString path = card.filePath("unfinished/0101123400012.mp4");
   ASSERT_TRUE(QFile::copy(RecordingFixture("unfinished/0101123400012.mp4"), path));
-  dialogs.Answer(IDOK);   // 178
   dialogs.Answer(IDYES);  // 210: repair it
   dialogs.Answer(IDOK);   // 212
   view->AddPaths({path});
   EXPECT_EQ(dialogs.MessageTexts(),
-            (QStringList{LoadLocalString(178, kLangEnglish), LoadLocalString(210, kLangEnglish),
-                         LoadLocalString(212, kLangEnglish)}));
+            (QStringList{Controller().RepairQuestion(path), LoadLocalString(212, kLangEnglish)}));
   ASSERT_TRUE(Controller().IsOpen());
   EXPECT_TRUE(QFileInfo::exists(card.filePath("unfinished/original_0101123400012.mp4")));
   ASSERT_TRUE(Until([&] { return view->Slider(kSliderProgress).GetPos() > 0; }));
