@@ -5,9 +5,25 @@
 #include <QFileInfo>
 
 namespace {
+// The installed layout, set by the build from the install directories.
 constexpr const char* kInstalledDataFolder = ROAVIX_DATA_DIR;
-// The data folder seen from the installed executable's folder.
+constexpr const char* kInstalledHelperFolder = ROAVIX_HELPER_DIR;
+// The helper folder below the prefix (libexec/roavix): a program running from
+// a folder that ends so is a helper.
+constexpr const char* kHelperFolderBelowPrefix = ROAVIX_HELPER_DIR_BELOW_PREFIX;
+// The data and helper folders seen from the installed programs' folders.
 constexpr const char* kDataFolderFromProgram = ROAVIX_DATA_DIR_FROM_BIN;
+constexpr const char* kDataFolderFromHelper = ROAVIX_DATA_DIR_FROM_HELPER;
+constexpr const char* kHelperFolderFromProgram = ROAVIX_HELPER_DIR_FROM_BIN;
+
+QStringList Places(const QString& fileName, const char* relativeFolder, const char* installedFolder) {
+  const QDir program(ProgramFolder());
+  QStringList places = {program.filePath(fileName),
+                        QDir::cleanPath(program.filePath(QString(relativeFolder) + "/" + fileName)),
+                        QDir(installedFolder).filePath(fileName)};
+  places.removeDuplicates();
+  return places;
+}
 }  // namespace
 
 QString ProgramFolder() {
@@ -16,12 +32,8 @@ QString ProgramFolder() {
 }
 
 QStringList ProgramFileCandidates(const QString& fileName) {
-  const QDir program(ProgramFolder());
-  QStringList places = {program.filePath(fileName),
-                        QDir::cleanPath(program.filePath(QString(kDataFolderFromProgram) + "/" + fileName)),
-                        QDir(kInstalledDataFolder).filePath(fileName)};
-  places.removeDuplicates();
-  return places;
+  const bool helper = QDir::cleanPath(ProgramFolder()).endsWith(QString("/") + kHelperFolderBelowPrefix);
+  return Places(fileName, helper ? kDataFolderFromHelper : kDataFolderFromProgram, kInstalledDataFolder);
 }
 
 QString BesideProgram(const QString& fileName) {
@@ -33,4 +45,8 @@ QString BesideProgram(const QString& fileName) {
 
 QString MissingProgramFileMessage(const QString& fileName) {
   return QString("%1 is missing (looked in: %2)").arg(fileName, ProgramFileCandidates(fileName).join(", "));
+}
+
+QStringList HelperProgramCandidates(const QString& programName) {
+  return Places(programName, kHelperFolderFromProgram, kInstalledHelperFolder);
 }

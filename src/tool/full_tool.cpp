@@ -1,6 +1,5 @@
 #include "tool/full_tool.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -11,10 +10,7 @@
 #include "tool/tool_command.h"
 
 int ExecFullTool(char* argv[]) {
-  const QString folder = ProgramFolder();
-  QStringList places = {QDir(folder).filePath(ROAVIX_FULL_TOOL),
-                        QDir(ROAVIX_INSTALLED_BIN_DIR).filePath(ROAVIX_FULL_TOOL)};
-  places.removeDuplicates();
+  const QStringList places = HelperProgramCandidates(ROAVIX_FULL_TOOL);
   for (const QString& place : places) {
     if (!QFileInfo(place).isExecutable()) continue;
     const QByteArray path = QFile::encodeName(place);

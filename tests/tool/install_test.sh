@@ -14,12 +14,13 @@ mv "$work/prefix" "$work/moved"
 tool=$work/moved/bin/roavix-tool
 [[ -x $tool ]] || fail "no installed roavix-tool"
 [[ -x $work/moved/bin/roavix ]] || fail "no installed roavix"
+[[ -x $work/moved/libexec/roavix/roavix-tool-full ]] || fail "no installed roavix-tool-full in libexec/roavix"
 for f in RoavixRes.rcc ResStorage.res ResStorage.key map/map.html; do
   [[ -f $work/moved/share/roavix/$f ]] || fail "share/roavix/$f not installed"
 done
 
 "$tool" --version | grep -q '^roavix-tool [0-9]' || fail "--version"
-# play and defog are handed to roavix-tool-full beside it.
+# play and defog are handed to roavix-tool-full in libexec/roavix.
 "$tool" play --help | grep -q '^usage: roavix-tool play ' || fail "play --help (roavix-tool-full)"
 # The string bundle under share/roavix.
 mkdir "$work/card"
@@ -34,8 +35,8 @@ rm "$work/moved/share/roavix/RoavixRes.rcc"
 if "$tool" catalogue "$work/card" >/dev/null 2>"$work/err"; then fail "catalogue without its bundle succeeded"; fi
 grep -q "RoavixRes.rcc is missing (looked in: $work/moved/bin/RoavixRes.rcc, $work/moved/share/roavix/RoavixRes.rcc, " \
   "$work/err" || fail "missing bundle message: $(cat "$work/err")"
-rm "$work/moved/bin/roavix-tool-full"
+rm "$work/moved/libexec/roavix/roavix-tool-full"
 if "$tool" play x.mp4 >/dev/null 2>"$work/err"; then fail "play without roavix-tool-full succeeded"; fi
-grep -q "roavix-tool-full is missing (looked in: $work/moved/bin/roavix-tool-full, " \
+grep -q "roavix-tool-full is missing (looked in: $work/moved/bin/roavix-tool-full, $work/moved/libexec/roavix/roavix-tool-full, " \
   "$work/err" || fail "missing full tool message: $(cat "$work/err")"
 echo "installed and moved: every file found"
