@@ -1,6 +1,8 @@
 // Draws the program's own pictures: the splash of the loading dialog, the
 // program icon and the map's notice picture. Usage:
-//   make_pictures splash|icon|map-notice OUT.png
+//   make_pictures splash|icon|map-notice OUT.png [SIZE]
+// SIZE (icon only): the icon's width and height in pixels, 256 by default;
+// each size is drawn at that size, not scaled from another.
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -8,6 +10,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
@@ -89,11 +92,13 @@ QImage Splash() {
   return image;
 }
 
-QImage Icon() {
-  QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+// Drawn on a 256-unit square, scaled to `size` pixels.
+QImage Icon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 256.0, size / 256.0);
   QPainterPath tile;
   tile.addRoundedRect(QRectF(8, 8, 240, 240), 48, 48);
   QLinearGradient bg(0, 0, 0, 256);
@@ -157,15 +162,17 @@ QImage MapNotice() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_pictures splash|icon|map-notice OUT.png\n");
+  const bool icon = argc >= 2 && !std::strcmp(argv[1], "icon");
+  const int iconSize = icon && argc == 4 ? std::atoi(argv[3]) : 256;
+  if (argc != 3 && !(icon && argc == 4 && iconSize >= 16 && iconSize <= 1024)) {
+    std::fprintf(stderr, "usage: make_pictures splash|icon|map-notice OUT.png [SIZE (icon: 16..1024)]\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   QImage image;
   if (!std::strcmp(argv[1], "splash")) image = Splash();
-  else if (!std::strcmp(argv[1], "icon")) image = Icon();
+  else if (icon) image = Icon(iconSize);
   else if (!std::strcmp(argv[1], "map-notice")) image = MapNotice();
   else {
     std::fprintf(stderr, "make_pictures: unknown picture %s\n", argv[1]);
