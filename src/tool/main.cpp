@@ -24,7 +24,7 @@ bool IsHelp(const char* arg) {
 }
 
 void PrintHelp(FILE* out) {
-  std::fprintf(out, "usage: roavix-tool COMMAND [ARGS...]\n       roavix-tool COMMAND --help\n"
+  std::fprintf(out, "usage: roavix-tool COMMAND [ARGS...]\n       roavix-tool [COMMAND] --help|-h\n"
                     "       roavix-tool --version\n\ncommands:\n");
   for (const auto& [name, command] : ToolCommands())
     std::fprintf(out, "  %s %s\n      %s\n", command.name, command.usage, command.summary);
