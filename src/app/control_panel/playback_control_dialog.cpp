@@ -1,7 +1,9 @@
 #include "app/control_panel/playback_control_dialog.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include "app/video/full_screen.h"
 #include "platform/message_ids.h"
@@ -87,6 +89,21 @@ void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
   rateLabel.textColor = kLabelColour;
   rateLabel.textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   rateLabel.SetWindowText("1x");
+
+  using A = PanelAnchor;
+  const std::pair<QWidget*, PanelAnchor> anchors[] = {
+      {&background, A::Stretch}, {&progress, A::Stretch}, {&speedLabel, A::Left}, {&kmhLabel, A::Left},
+      {&mphLabel, A::Left},      {&volume, A::Right},     {&rate, A::Right},      {&rateLabel, A::Right}};
+  fitted.clear();
+  fittedItems.clear();
+  for (const auto& [control, anchor] : anchors) {
+    fitted.push_back(control);
+    fittedItems.push_back({control->geometry(), anchor});
+  }
+  for (CButtonEx& button : buttons) {
+    fitted.push_back(&button);
+    fittedItems.push_back({button.geometry(), A::Centre});
+  }
   // Moves over any control restart the countdown; keys of any control are
   // the panel's.
   installEventFilter(this);
@@ -100,8 +117,25 @@ void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
 void PlaybackControlDialog::PlaceForFullScreen() {
   if (!storage) return;
   const QRect panel = ComponentRect(*storage, kPanelComponent);
-  setGeometry((fullScreenArea.width - panel.width()) / 2 + fullScreenArea.left,
-              fullScreenArea.top + fullScreenArea.height - panel.height(), panel.width(), panel.height());
+  const QRect area(fullScreenArea.left, fullScreenArea.top, fullScreenArea.width, fullScreenArea.height);
+  const QScreen* screen = QGuiApplication::screenAt(area.center());
+  const QRect place = FullScreenPanelRect(area, panel.size(), screen ? screen->devicePixelRatio() : 1.0);
+  setGeometry(place);
+  FitControls(place.width());
+}
+
+void PlaybackControlDialog::FitControls(int width) {
+  if (!storage) return;
+  const int skinWidth = ComponentRect(*storage, kPanelComponent).width();
+  const ControlPanelLayout layout = LayOutControlPanel(fittedItems, skinWidth, width);
+  for (std::size_t i = 0; i < fitted.size(); ++i) {
+    // Buttons and the other fixed controls keep the size of their images.
+    if (fittedItems[i].anchor == PanelAnchor::Stretch)
+      fitted[i]->setGeometry(layout.places[i]);
+    else
+      fitted[i]->move(layout.places[i].topLeft());
+  }
+  background.SetBackdrop(layout.fillColumn, layout.backdrop);
 }
 
 void PlaybackControlDialog::SetSpeedValue(int value) {

@@ -6,6 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "app/control_panel/control_panel_layout.h"
+#include "app/control_panel/panel_background.h"
 
 #include "platform/message_widget.h"
 #include "platform/window_timers.h"
@@ -43,7 +47,9 @@ class PlaybackControlDialog : public MessageWidget {
   // sliders stand for.
   void SetViewSliders(WindowHandle progress, WindowHandle volume, WindowHandle rate);
 
-  // Centred at the bottom of the full-screen monitor (fullScreenArea).
+  // Centred at the bottom of the full-screen monitor (fullScreenArea),
+  // wholly on it: on a narrow monitor the panel is as wide as the monitor
+  // and its controls close up.
   void PlaceForFullScreen();
   // The speed label: "    %d", or "    ---" for a value below 0.
   void SetSpeedValue(int value);
@@ -91,6 +97,8 @@ class PlaybackControlDialog : public MessageWidget {
   void hideEvent(QHideEvent* event) override;
 
   void RestartAutoHide();
+  // Lays the controls out for a panel `width` wide.
+  void FitControls(int width);
   // Over the panel or in the bottom strip (screen coordinates).
   bool PointerInUse(const QPoint& cursor) const;
   // Keys of the panel and its controls; true when swallowed.
@@ -102,9 +110,12 @@ class PlaybackControlDialog : public MessageWidget {
   WindowHandle viewProgress = 0, viewVolume = 0, viewRate = 0;
   int speedValue = -1;
   bool pointerOver = false;  // since the last PointerOver, not left yet
+  // The controls and their places in the skin's panel, for FitControls.
+  std::vector<QWidget*> fitted;
+  std::vector<PanelItem> fittedItems;
 
   std::array<CButtonEx, kButtonCount> buttons;
-  CStaticEx background;
+  PanelBackground background;
   CSliderCtrlEx volume;
   CSliderCtrlEx rate;
   CSliderCtrlEx progress;

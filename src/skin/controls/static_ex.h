@@ -83,6 +83,7 @@ class CStaticEx : public CBaseWnd {
   QString WindowText() const { return text; }
 
   void DrawContent(QPainter& dc) override;
+  const QImage& StartImage() const { return images[kStart]; }
   int HitTest(const QPoint& clientPoint) const { return StaticHitTest(size(), dragType, clientPoint); }
   // The font the text is drawn with.
   QFont TextFont() const;

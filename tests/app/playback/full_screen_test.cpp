@@ -172,6 +172,35 @@ TEST_F(FullScreenTest, FullScreenCoversTheMonitorTheFrameStandsOn) {
   EXPECT_EQ(frame.geometry(), onRight);
 }
 
+TEST_F(FullScreenTest, OnANarrowMonitorThePanelFitsAndItsControlsCloseUp) {
+  const QPoint speedAtSkin = panel.SpeedLabel().pos();
+  const QSize skinSize = panel.size();
+  for (const int width : {640, 700, 1600}) {
+    SCOPED_TRACE(width);
+    fullScreenArea = {0, 0, width, 480};
+    panel.PlaceForFullScreen();
+    EXPECT_TRUE(QRect(0, 0, width, 480).contains(panel.geometry()));
+    EXPECT_EQ(panel.width(), std::min(width, skinSize.width()));
+    EXPECT_EQ(panel.Background().size(), panel.size());
+    // Every control in sight lies wholly inside the panel, and none covers
+    // another (play and pause, km/h and mph share a place: the view shows
+    // one of each pair).
+    std::vector<QRect> shown;
+    for (QWidget* control : panel.findChildren<QWidget*>()) {
+      if (control == &panel.Background() || !control->isVisibleTo(&panel)) continue;
+      const QRect r(control->mapTo(&panel, QPoint(0, 0)), control->size());
+      if (r.left() >= panel.width()) continue;  // gave way
+      EXPECT_TRUE(panel.rect().contains(r)) << control->metaObject()->className() << " " << r.x();
+      for (const QRect& other : shown)
+        EXPECT_TRUE(other == r || !other.intersects(r)) << r.x() << " and " << other.x();
+      shown.push_back(r);
+    }
+  }
+  // Back on a wide monitor every control is where the skin has it.
+  EXPECT_EQ(panel.SpeedLabel().pos(), speedAtSkin);
+  EXPECT_EQ(panel.size(), skinSize);
+}
+
 TEST_F(FullScreenTest, NothingHappensOutsideFullScreenWithoutAPicture) {
   DoubleClick(video0);  // black picture, not in full screen
   DoubleClick(video1);
