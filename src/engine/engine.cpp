@@ -70,6 +70,10 @@ int EngineInit(IVideoTarget* window, WindowHandle notifyTarget) {
   notifyWindow = notifyTarget;
   av_log_set_level(AV_LOG_QUIET);
   av_log_set_flags(AV_LOG_SKIP_REPEATED);
+  // SIGINT and SIGTERM end the program as they always do: SDL would turn
+  // them into a quit event that stops the engine's event thread and leaves
+  // the program running.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(kSdlParts) != 0) return 0;
   SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
   rgbMode = 0;

@@ -109,11 +109,6 @@ bool EndOfFilePass(VideoState* vs, bool* endSent) {
     DeclareEnd(vs, WallClock());
     return true;
   }
-  if (vs->HasAudio() && vs->audioQueue.ByteSize() + vs->videoQueue.ByteSize() == 0 && VideoComplete(vs)) {
-    // The data ran out well before the stated duration: keep waiting.
-    PauseAudioOutput(vs, 0);
-    volume = savedVolume.load();
-  }
   EngineSleepMs(kEndPollMs);
   return false;
 }
@@ -212,16 +207,14 @@ bool VideoComplete(VideoState* vs) {
 }
 
 bool RecordingComplete(VideoState* vs) {
+  // The demuxer has nothing more to give and the decoders are drained: the
+  // recording has ended, however far the pictures came and whatever its
+  // stated duration (a file cut short, one whose pictures cannot be
+  // decoded, or tables that point past its end would otherwise be waited on
+  // for ever).
   if (!vs->readAtEnd.load() || !VideoComplete(vs)) return false;
   const bool withSound = vs->HasAudio() && vs->speed.load() == 1.0;
-  if (withSound && vs->audioQueue.ByteSize() != 0) return false;
-  const double duration = static_cast<double>(vs->durationUs.load());
-  const double decodedUs = (vs->HasVideo() ? vs->videoClock.load() : vs->audioClock.load()) * 1000000.0;
-  // At normal speed a recording whose data ends more than a second before
-  // its stated duration does not end on its own; faster or slower, 99 % is
-  // enough.
-  if (duration - decodedUs < 1000000.0) return true;
-  return vs->speed.load() != 1.0 && duration > 0 && decodedUs / duration > 0.99;
+  return !withSound || vs->audioQueue.ByteSize() == 0;
 }
 
 void DeclareEnd(VideoState* vs, double now) {

@@ -26,10 +26,15 @@ constexpr double kReorderMargin = 0.5;
 
 bool IsEndOfStreamPacket(const AVPacket* packet) { return !packet->data && packet->size == 0; }
 
+// A decoder that gives nothing but errors after the end of the stream has
+// nothing more to give: a frame-threaded decoder holds fewer pictures.
+constexpr int kDrainErrorLimit = 256;
+
 // Decoder state of the decoding thread.
 struct DecoderDrain {
   bool draining = false;      // the end of the stream was sent
-  bool framesPending = false;  // while draining: the last receive gave a frame
+  bool framesPending = false;  // while draining: the decoder may still give pictures out
+  int errors = 0;             // while draining: pictures in a row that failed to decode
 };
 thread_local DecoderDrain drain;
 
@@ -38,6 +43,19 @@ thread_local DecoderDrain drain;
 void MarkDrained(VideoState* vs) {
   if (vs->videoDrained.exchange(1)) return;
   if (vs->readAtEnd.load() && RecordingComplete(vs)) DeclareEnd(vs, WallClock());
+}
+
+// After a receive while draining: whether the decoder may still give
+// pictures out. Only its end (EOF) is the end; a picture of a cut or damaged
+// stream that fails to decode is not, though an endless run of them is.
+bool KeepDraining(VideoState* vs, int received) {
+  if (received == 0) {
+    drain.errors = 0;
+    return true;
+  }
+  if (received != AVERROR_EOF && received != AVERROR(EAGAIN) && ++drain.errors < kDrainErrorLimit) return true;
+  MarkDrained(vs);
+  return false;
 }
 
 // True for a packet whose picture is sure to come before the seek's target:
@@ -64,8 +82,8 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
     *packet = AVPacket{};
     const int received = avcodec_receive_frame(decoder, frame);
     got = received == 0;
-    drain.framesPending = got;
-    if (received == AVERROR_EOF) MarkDrained(vs);
+    drain.framesPending = KeepDraining(vs, received);
+    if (!got && drain.framesPending) return 0;  // a picture that failed: the next may come
   }
   if (!got) {
     if (vs->videoQueue.Get(packet) < 0) return -1;
@@ -99,9 +117,13 @@ int DecodeNextPicture(VideoState* vs, AVFrame* frame, std::int64_t* pts, AVPacke
     if (!got) {
       const int received = avcodec_receive_frame(decoder, frame);
       got = received == 0;
-      if (received == AVERROR_EOF) MarkDrained(vs);
+      if (drain.draining)
+        drain.framesPending = KeepDraining(vs, received);
+      else if (received == AVERROR_EOF)
+        MarkDrained(vs);
+    } else if (drain.draining) {
+      drain.framesPending = true;
     }
-    if (drain.draining) drain.framesPending = got;
   }
   if (!got) return 0;
   *pts = frame->best_effort_timestamp;  // AV_NOPTS_VALUE when the picture has none

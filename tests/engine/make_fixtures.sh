@@ -31,3 +31,8 @@ ffmpeg -v error -y -f lavfi -i testsrc2=size=320x180:rate=30:duration=10 $enc -a
 # 1 s of sound and no pictures.
 ffmpeg -v error -y -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=1" -c:a aac -b:a 96k \
   "$out/soundonly.mp4"
+# 3 s with its header in front of the media data, for copies cut short or
+# damaged at test time.
+ffmpeg -v error -y -f lavfi -i testsrc2=size=320x180:rate=30:duration=3 \
+  -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=3" \
+  $enc -c:a aac -ac 2 -b:a 96k -shortest -movflags +faststart "$out/faststart.mp4"

@@ -1,8 +1,12 @@
 // The engine through its façade on real recordings, with SDL's dummy audio.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <mutex>
 #include <vector>
+
+#include "damaged_recordings.h"
 
 #include "engine/engine_wide.h"
 #include "engine/video_state.h"
@@ -205,6 +209,59 @@ TEST_F(PlaybackTest, ReadErrorIsPostedAndCloseStillEnds) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("[0] READ Error, ic->pb->error = "), std::string::npos);
 }
+
+// Recordings whose data gives out early or cannot be decoded end once the
+// demuxer has nothing more and the decoders are drained, however little was
+// shown: none of them may keep the engine waiting.
+struct EarlyEnd {
+  const char* name;
+  Damage damage;
+  bool growing;  // written on while it plays, slower than it plays
+};
+
+class PlaybackEndsEarly : public PlaybackTest, public testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P(PlaybackEndsEarly, EndsWithinTwoSeconds) {
+  QFile source(FixtureFile("faststart.mp4"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QByteArray whole = source.readAll();
+  const QByteArray damaged = DamagedCopy(whole, GetParam().damage);
+  ASSERT_FALSE(damaged.isEmpty());
+  QTemporaryDir dir;
+  QFile file(dir.filePath("0101123000012.mp4"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(damaged);
+  file.flush();
+  std::atomic<bool> stop{false};
+  std::thread writer;
+  if (GetParam().growing) {
+    writer = std::thread([&] {
+      for (qsizetype at = damaged.size(); at < whole.size() && !stop; at += 2048) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        file.write(whole.mid(at, 2048));
+        file.flush();
+      }
+    });
+  }
+  const auto start = std::chrono::steady_clock::now();
+  vs = OpenRecordingFile(file.fileName());
+  ASSERT_NE(vs, nullptr);
+  const bool ended = WaitForEnd(2000);
+  stop = true;
+  if (writer.joinable()) writer.join();
+  EXPECT_TRUE(ended) << "still playing after "
+                     << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s";
+  EXPECT_TRUE(log.messages.empty());  // an end, not a read error
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, PlaybackEndsEarly,
+    testing::Values(EarlyEnd{"HeaderAnd4KiBOfMediaData", Damage::kHeaderAnd4KiB, false},
+                    EarlyEnd{"CutShort", Damage::kCutShort, false},
+                    EarlyEnd{"PicturesThatCannotBeDecoded", Damage::kUndecodable, false},
+                    EarlyEnd{"TablesPointingPastTheEnd", Damage::kTablesPastTheEnd, false},
+                    EarlyEnd{"GrowingWhileItPlays", Damage::kHeaderAnd4KiB, true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(PlaybackTest, CapturesThePictureOnScreen) {
   vs = OpenFixture("tone.mp4");
