@@ -21,10 +21,24 @@ extern "C" {
 }
 
 #include "engine/engine.h"
+#include "platform/message_ids.h"
+#include "platform/window_message.h"
 #include "render/video_window.h"
 #include "tool/tool_command.h"
 
 namespace {
+
+// Receives the engine's read-error message, as the main view does.
+class ReadErrorWatch : public MessageObject {
+ public:
+  bool seen = false;
+
+ protected:
+  std::intptr_t OnWindowMessage(int id, WParam, LParam) override {
+    if (id == WM_PLAYBACK_ERROR) seen = true;
+    return 0;
+  }
+};
 
 struct PlayOptions {
   QString file;
@@ -185,6 +199,8 @@ struct SeekRecord {
 };
 
 constexpr double kSeekGiveUpSeconds = 5.0;
+// A play that ends this much before the stated duration is reported.
+constexpr double kShortEndSeconds = 1.0;
 constexpr double kNoPictureGiveUpSeconds = 30.0;
 
 // Plays the recording until its end, --seconds, or the last seek; fills
@@ -192,13 +208,15 @@ constexpr double kNoPictureGiveUpSeconds = 30.0;
 // and, through the pointers, the wall seconds played and whether the end
 // was seen.
 double Play(const PlayOptions& options, const QElapsedTimer& processClock, std::vector<Shown>* shownOut,
-            std::vector<SeekRecord>* seeks, double* wallSeconds, bool* endSeen, double* endWall) {
+            std::vector<SeekRecord>* seeks, double* wallSeconds, bool* endSeen, double* endWall,
+            bool* readError) {
   std::mutex shownLock;
   std::vector<Shown> shown;  // guarded by shownLock
   VideoWindow window;
   window.resize(1280, 720);
   window.show();
-  if (!EngineInit(&window)) {
+  ReadErrorWatch errors;
+  if (!EngineInit(&window, errors.Handle())) {
     std::fprintf(stderr, "roavix-tool: the playback engine could not start\n");
     return -2;
   }
@@ -251,6 +269,12 @@ double Play(const PlayOptions& options, const QElapsedTimer& processClock, std::
       *endSeen = true;
       *wallSeconds = first >= 0 ? now - first : 0;
       *endWall = now;
+      break;
+    }
+    if (errors.seen) {
+      // The engine stops reading and waits to be closed.
+      *readError = true;
+      *wallSeconds = first >= 0 ? now - first : 0;
       break;
     }
     // The seeks of --seek-at, one after another: each once the one before
@@ -346,14 +370,16 @@ int RunPlay(const QStringList& args) {
   }
   std::vector<Shown> shown;
   bool endSeen = false;
+  bool readError = false;
   double wallSeconds = 0;
   double firstShownWall;
   double endWall = -1;
   {
     StdoutToStderr redirect;
-    firstShownWall = Play(options, processClock, &shown, &seeks, &wallSeconds, &endSeen, &endWall);
+    firstShownWall = Play(options, processClock, &shown, &seeks, &wallSeconds, &endSeen, &endWall, &readError);
   }
   if (firstShownWall == -2) return 1;
+  const QByteArray name = options.file.toLocal8Bit();
 
   std::vector<double> lateness, avDiff, steps;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -382,20 +408,36 @@ int RunPlay(const QStringList& args) {
       {"avDiffMedianMs", Median(avDiff)},
       {"avDiffWorstMs", Worst(avDiff)},
       {"endSeen", endSeen},
+      {"readError", readError},
       {"endAfterLastPictureMs", endSeen && !shown.empty() ? (endWall - shown.back().wall) * 1000.0 : 0.0},
       {"startupSeconds", firstShownWall},
   };
   if (!seeks.empty()) report["seeks"] = SeekReport(seeks);
   std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Indented).constData());
 
+  if (readError) {
+    std::fprintf(stderr, "roavix-tool: %s could not be read to its end (a read error)\n", name.constData());
+    return 1;
+  }
   if (shown.empty()) {
     if (endSeen)
       std::fprintf(stderr, "roavix-tool: %s ended without showing a picture (no video that could be decoded)\n",
-                   options.file.toLocal8Bit().constData());
+                   name.constData());
     else
-      std::fprintf(stderr, "roavix-tool: no picture of %s was shown within %.0f s\n",
-                   options.file.toLocal8Bit().constData(), kNoPictureGiveUpSeconds);
+      std::fprintf(stderr, "roavix-tool: no picture of %s was shown within %.0f s\n", name.constData(),
+                   kNoPictureGiveUpSeconds);
     return 1;
+  }
+  if (endSeen && options.seconds <= 0 && seeks.empty()) {
+    // A recording whose data ends early (cut short, or tables that point
+    // past its end) ends where its pictures end: say so.
+    const double stated = RecordingSeconds(options.file);
+    const double reached = std::max_element(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+                             return a.info.pts < b.info.pts;
+                           })->info.pts + Median(steps);
+    if (stated - reached > kShortEndSeconds)
+      std::fprintf(stderr, "roavix-tool: %s ended at %.1f s of its stated %.1f s (its data ends early)\n",
+                   name.constData(), reached, stated);
   }
   for (const SeekRecord& seek : seeks) {
     if (seek.firstWall < 0) {

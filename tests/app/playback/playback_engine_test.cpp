@@ -10,6 +10,7 @@
 
 #include "recordings/recording_file.h"
 #include "app/playback/engine_player.h"
+#include "engine/damaged_recordings.h"
 #include "engine/engine_test_support.h"
 #include "playback_test_support.h"
 #include "recordings/fixture_paths.h"
@@ -122,6 +123,32 @@ TEST_F(EnginePlaybackTest, EndOfTheRecordingStopsAfterTheLastRow) {
   EXPECT_EQ(controller.EndSeen(), 1);
   EXPECT_EQ(view.progress, 0);  // closing puts the sliders back
   EXPECT_EQ(RecordingFileName(controller.RememberedKey()), "0101123000012.mp4");
+}
+
+// A recording whose pictures cannot be decoded (its media data overwritten)
+// ends as a recording does: the list goes on to the next one.
+TEST_F(EnginePlaybackTest, RecordingThatCannotBeDecodedEndsAndTheNextPlays) {
+  const QString damaged = Place("card", {"0101123000012.mp4", "0101123100012.mp4"});
+  EXPECT_EQ(catalogue.AddFile(dir.filePath("card/0101123100012.mp4"), list), 1);
+  {
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray noisy = DamagedCopy(file.readAll(), Damage::kUndecodable);
+    ASSERT_FALSE(noisy.isEmpty());
+    ASSERT_TRUE(file.seek(0));
+    file.write(noisy);
+  }
+  ASSERT_TRUE(list.RowKey(0).endsWith("0101123000012.mp4"));
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        controller.Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return controller.CurrentIndex() == 1;
+      },
+      4000));
+  EXPECT_TRUE(controller.CurrentKey().endsWith("0101123100012.mp4")) << controller.CurrentKey().toStdString();
+  EXPECT_TRUE(player.IsOpen());
 }
 
 }  // namespace
