@@ -278,7 +278,7 @@ void DefogDlg::Print() {
   // Off the top-most layer while the print dialog is up, so that the dialog
   // is not hidden behind this one.
   SetTopMost(false);
-  PrintBitmap(this, shownBitmap);
+  PrintBitmap(this, shownBitmap, language);
   SetTopMost(true);
 }
 

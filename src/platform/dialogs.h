@@ -34,9 +34,9 @@ class Dialogs {
   // cancelled. defaultSuffix is added when the name has none ("jpg").
   virtual QString SaveFile(const QString& filter, const QString& initialName,
                            const QString& defaultSuffix, QWidget* owner = nullptr) = 0;
-  // The print dialog (no page range, no selection, no print-to-file box) on
-  // this printer; true when the user confirmed, and the printer then holds the
-  // choice.
+  // The print dialog (no page range, no selection; printing to a PDF file
+  // is one of its printers) on this printer; true when the user confirmed,
+  // and the printer then holds the choice.
   virtual bool Print(QPrinter& printer, QWidget* owner = nullptr) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "imagetools/defog_dlg.h"
+#include "imagetools/print_bitmap.h"
 #include "imagetools/defog_image.h"
 #include "imagetools/foggy_scene.h"
 #include "platform/scripted_dialogs.h"
@@ -371,6 +372,23 @@ TEST_F(DefogDialog, PrintsOneLandscapePageOffTheTopMostLayerMeanwhile) {
   const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
   ASSERT_TRUE(size.hasMatch());
   EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "landscape";
+}
+
+TEST_F(DefogDialog, AFailedPrintIsTold) {
+  QTemporaryDir dir;
+  const QString nowhere = dir.filePath("missing/defog.pdf");
+  dlg->SetImage(Scene());
+  dlg->ShowOnTop();
+  dialogs.Answer(ScriptedDialogs::PrintAnswer([&](QPrinter& printer) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(nowhere);
+    return true;
+  }));
+  dlg->OnCommand(DefogDlg::ID_DEFOG_PRINT);
+  ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+  EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(LoadLocalString(kPrintFailedString, kLangEnglish)));
+  EXPECT_TRUE(dialogs.MessageTexts()[0].contains(QDir::toNativeSeparators(nowhere)));
+  EXPECT_TRUE(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(DefogDialog, FirstShownOverTheMiddleOfTheMainWindowThenWhereLeft) {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "platform/scripted_dialogs.h"
+#include "skin/local_strings.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -55,12 +59,76 @@ bool Near(const QColor& a, const QColor& b) {
          std::abs(a.blue() - b.blue()) < 24;
 }
 
+// Runs first: nothing has been chosen in a print dialog yet.
+TEST(PrintBitmap, WithoutAPrinterTheDialogStartsOnAFreshPdfFile) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+  ASSERT_FALSE(SelectedPrinter().chosen);
+  ScriptedDialogs dialogs;
+  QTemporaryDir dir;
+  QFile taken(dir.filePath("snapshot.pdf"));
+  ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+  taken.close();
+  QString offered;
+  QPrinter::OutputFormat format = QPrinter::NativeFormat;
+  dialogs.Answer(ScriptedDialogs::PrintAnswer([&](QPrinter& printer) {
+    offered = printer.outputFileName();
+    format = printer.outputFormat();
+    return false;
+  }));
+  EXPECT_EQ(PrintBitmap(nullptr, TwoHalves(), kLangEnglish, dir.path()), PrintOutcome::Cancelled);
+  EXPECT_EQ(format, QPrinter::PdfFormat);
+  EXPECT_EQ(offered, dir.filePath("snapshot-2.pdf"));
+  EXPECT_FALSE(SelectedPrinter().chosen);
+
+  // Confirmed as offered, the picture is in that file.
+  dialogs.Answer(ScriptedDialogs::PrintAnswer([](QPrinter&) { return true; }));
+  EXPECT_EQ(PrintBitmap(nullptr, TwoHalves(), kLangEnglish, dir.path()), PrintOutcome::Printed);
+  EXPECT_GT(QFileInfo(dir.filePath("snapshot-2.pdf")).size(), 0);
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST(PrintBitmap, AFailedPrintIsToldWithItsTarget) {
+  ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
+  ScriptedDialogs dialogs;
+  QTemporaryDir dir;
+  const QString nowhere = dir.filePath("missing/page.pdf");
+  struct Case {
+    const char* name;
+    ScriptedDialogs::PrintAnswer answer;
+    QString target;
+  };
+  const Case cases[] = {
+      {"a PDF file in a folder that does not exist", ChoosePdf(nowhere), QDir::toNativeSeparators(nowhere)},
+      // Qt forgets the name of a printer it does not know.
+      {"a printer that is not there",
+       [](QPrinter& printer) {
+         printer.setOutputFormat(QPrinter::NativeFormat);
+         printer.setOutputFileName({});
+         printer.setPrinterName("no-such-printer");
+         return true;
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = dialogs.MessageTexts().size();
+    dialogs.Answer(c.answer);
+    EXPECT_EQ(PrintBitmap(nullptr, TwoHalves(), kLangEnglish), PrintOutcome::Failed);
+    ASSERT_EQ(dialogs.MessageTexts().size(), before + 1);
+    const QString text = dialogs.MessageTexts().last();
+    const QString said = LoadLocalString(kPrintFailedString, kLangEnglish);
+    EXPECT_EQ(text.toStdString(), (c.target.isEmpty() ? said : said + " (" + c.target + ")").toStdString());
+  }
+  EXPECT_FALSE(QFile::exists(nowhere));
+  UnloadStringBundle();
+}
+
 TEST(PrintBitmap, OneLandscapePageCoveredEdgeToEdge) {
   ScriptedDialogs dialogs;
   QTemporaryDir dir;
   const QString pdf = dir.filePath("page.pdf");
   dialogs.Answer(ChoosePdf(pdf));
-  PrintBitmap(nullptr, TwoHalves());
+  PrintBitmap(nullptr, TwoHalves(), kLangEnglish);
   ASSERT_EQ(dialogs.Questions().size(), 1u);
   EXPECT_EQ(dialogs.Questions()[0].kind, DialogQuestion::Kind::Print);
   ASSERT_TRUE(QFile::exists(pdf));
@@ -106,7 +174,7 @@ TEST(PrintBitmap, ChoiceIsKeptAndOfferedNextTime) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("first.pdf");
   dialogs.Answer(ChoosePdf(pdf));
-  PrintBitmap(nullptr, TwoHalves());
+  PrintBitmap(nullptr, TwoHalves(), kLangEnglish);
   ASSERT_TRUE(QFile::exists(pdf));
 
   // The selected printer is the one chosen, in the orientation chosen there,
@@ -129,7 +197,7 @@ TEST(PrintBitmap, ChoiceIsKeptAndOfferedNextTime) {
     printer.setPageOrientation(QPageLayout::Landscape);
     return false;
   }));
-  PrintBitmap(nullptr, TwoHalves());
+  PrintBitmap(nullptr, TwoHalves(), kLangEnglish);
   EXPECT_EQ(offeredFile, pdf);
   EXPECT_EQ(offeredLayout.orientation(), QPageLayout::Portrait);
   EXPECT_TRUE(offeredLayout.isEquivalentTo(chosen.pageLayout));
@@ -139,7 +207,7 @@ TEST(PrintBitmap, ChoiceIsKeptAndOfferedNextTime) {
   EXPECT_EQ(SelectedPrinter().pageLayout.orientation(), QPageLayout::Portrait);
 
   // Without a picture nothing is asked.
-  PrintBitmap(nullptr, QImage());
+  PrintBitmap(nullptr, QImage(), kLangEnglish);
   EXPECT_EQ(dialogs.Questions().size(), 2u);
 }
 

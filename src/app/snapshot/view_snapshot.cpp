@@ -19,7 +19,7 @@ void ViewSnapshot::ShowSnapshotMenu(QPoint globalPos) {
   controller.OnCommand(RunSnapshotMenu(view, globalPos, language));
 }
 
-void ViewSnapshot::PrintPicture(const QImage& picture) { PrintBitmap(view, picture); }
+void ViewSnapshot::PrintPicture(const QImage& picture) { PrintBitmap(view, picture, language); }
 
 void ViewSnapshot::ShowDefog(const QImage& picture) {
   defog.SetImage(picture);

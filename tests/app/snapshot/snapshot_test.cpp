@@ -44,7 +44,7 @@ class TestHost : public ISnapshotHost {
   void LeaveFullScreen() override { log.calls << "LeaveFullScreen"; }
   void PrintPicture(const QImage& picture) override {
     log.calls << "Print";
-    PrintBitmap(nullptr, picture);
+    PrintBitmap(nullptr, picture, kLangEnglish);
   }
   void ShowDefog(const QImage& picture) override {
     log.calls << "Defog";
