@@ -3,6 +3,7 @@
 // at most one picture is pending. The event thread also makes the slots'
 // buffers, on request of the decoding thread.
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <new>
 
 #include "engine/engine_clock.h"
@@ -16,11 +17,12 @@ int SlotBytesPerPixel() { return rgbMode ? desktopBits / 8 : 2; }
 
 void AllocateSlotBuffer(VideoState* vs) {
   PictureSlot& slot = vs->pictures[vs->pictureWriteIndex.load()];
-  slot.width = surfaceWidth;
-  slot.height = surfaceHeight;
   slot.sourceFormat = vs->allocPixelFormat.load();
-  const std::size_t bytes = static_cast<std::size_t>(surfaceWidth) * surfaceHeight * SlotBytesPerPixel();
+  // At least the surface's size; more when the window is larger than that.
+  const std::size_t bytes = std::max(vs->allocBytes.load(), static_cast<std::size_t>(surfaceWidth) * surfaceHeight *
+                                                                SlotBytesPerPixel());
   slot.pixels.reset(new (std::nothrow) std::uint8_t[bytes]);
+  slot.capacity = slot.pixels ? bytes : 0;
   std::lock_guard guard(vs->pictureLock);
   slot.allocated = 1;
   vs->pictureSignal.notify_all();
@@ -43,13 +45,17 @@ void ClearPictureQueue(VideoState* vs) {
   vs->frameTimer = WallClock();
 }
 
-bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat) {
+bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat, std::size_t bytes) {
   auto aborted = [vs] { return vs->videoQueue.abortRequest.load() != 0; };
   std::unique_lock guard(vs->pictureLock);
+  if (slot.pixels && slot.capacity < bytes) slot.reallocate = 1;
   if (slot.pixels && !slot.reallocate) return true;
   slot.allocated = 0;
   slot.reallocate = 0;
+  // The converter's view of the old buffer goes with it.
+  av_buffer_unref(&slot.pixelRef);
   vs->allocPixelFormat = pixelFormat;
+  vs->allocBytes = bytes;
   guard.unlock();
   PushEngineEvent(EventAllocPicture, vs);
   guard.lock();

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 
@@ -134,26 +135,85 @@ namespace {
 
 void KeepBuffer(void*, std::uint8_t*) {}  // the slot owns its pixels
 
+// The filter of every conversion. Shrinking averages the source pixels each
+// target pixel covers (a 1080p picture goes to a small window without the
+// aliasing of a two-tap filter, and at less cost); enlarging is bilinear.
+int ScaleFlags(int width, int height, QSize to) {
+  return to.width() <= width && to.height() <= height ? SWS_AREA : SWS_FAST_BILINEAR;
+}
+
+// A decoded picture kept by reference (the decoder's buffer is shared, not
+// copied), scaled on request: snapshots and the repaint of a resized window.
+class FramePicture : public PictureSource {
+ public:
+  explicit FramePicture(const AVFrame* decoded) : frame(av_frame_alloc()) {
+    if (frame && av_frame_ref(frame, decoded) < 0) av_frame_free(&frame);
+  }
+  ~FramePicture() override { av_frame_free(&frame); }
+  FramePicture(const FramePicture&) = delete;
+  FramePicture& operator=(const FramePicture&) = delete;
+  bool Valid() const { return frame != nullptr; }
+
+  QImage Scaled(QSize size) const override {
+    if (!frame || size.isEmpty()) return {};
+    SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                        size.width(), size.height(), AV_PIX_FMT_BGRA,
+                                        ScaleFlags(frame->width, frame->height, size), nullptr, nullptr, nullptr);
+    if (!scaler) return {};
+    // Rows 64 bytes aligned, as the converter wants them (see PictureStride).
+    const int stride = FFALIGN(size.width() * 4, 64);
+    auto* pixels = static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(stride) * size.height()));
+    QImage image;
+    if (pixels) image = QImage(pixels, size.width(), size.height(), stride, QImage::Format_RGB32, av_free, pixels);
+    std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    const int rows = image.isNull() ? -1 : sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes,
+                                                     strides);
+    sws_freeContext(scaler);
+    if (!pixels) return {};
+    return rows == size.height() ? image : QImage();
+  }
+
+ private:
+  AVFrame* frame;
+};
+
+// The size pictures are converted to: the video window's own size in device
+// pixels, so that it paints them without scaling them again; the surface
+// size when the window has none.
+QSize PictureTargetSize() {
+  QSize size = videoWindow ? videoWindow->PictureSize() : QSize();
+  if (size.isEmpty() || size.width() > 16384 || size.height() > 16384) size = QSize(surfaceWidth, surfaceHeight);
+  return size;
+}
+
+// Rows of a slot's picture are this many bytes apart: the converter's
+// vector code writes whole blocks of 64 bytes, and rows of any window width
+// that it met unaligned came out with stray pixels at their starts.
+int PictureStride(int width) { return FFALIGN(width * SlotBytesPerPixel(), 64); }
+
+std::size_t PictureBytes(QSize size) { return static_cast<std::size_t>(PictureStride(size.width())) * size.height(); }
+
 }  // namespace
 
-// Converts the frame to the surface format at the surface size into the
-// slot's buffer. The converter is made again only when its input changes; it
-// works on slices of the picture on several threads, which is what keeps a
-// 1080p recording at 4x within one picture interval.
+// Converts the frame to the surface format at the slot's picture size into
+// the slot's buffer. The converter is made again only when its input or
+// output size changes; it works on slices of the picture on several threads,
+// which is what keeps a 1080p recording at 4x within one picture interval.
 static int ConvertPicture(VideoState* vs, AVFrame* frame, PictureSlot& slot) {
   const AVPixelFormat outFormat = rgbMode ? converterFormat : AV_PIX_FMT_YUYV422;
   if (!vs->scaler || vs->scalerWidth != frame->width || vs->scalerHeight != frame->height ||
-      vs->scalerFormat != frame->format) {
+      vs->scalerFormat != frame->format || vs->scalerOutWidth != slot.width || vs->scalerOutHeight != slot.height) {
     sws_freeContext(vs->scaler);
     vs->scaler = sws_alloc_context();
     if (!vs->scaler) return -1;
     av_opt_set_int(vs->scaler, "srcw", frame->width, 0);
     av_opt_set_int(vs->scaler, "srch", frame->height, 0);
     av_opt_set_int(vs->scaler, "src_format", frame->format, 0);
-    av_opt_set_int(vs->scaler, "dstw", surfaceWidth, 0);
-    av_opt_set_int(vs->scaler, "dsth", surfaceHeight, 0);
+    av_opt_set_int(vs->scaler, "dstw", slot.width, 0);
+    av_opt_set_int(vs->scaler, "dsth", slot.height, 0);
     av_opt_set_int(vs->scaler, "dst_format", outFormat, 0);
-    av_opt_set_int(vs->scaler, "sws_flags", SWS_FAST_BILINEAR, 0);
+    av_opt_set_int(vs->scaler, "sws_flags", ScaleFlags(frame->width, frame->height, QSize(slot.width, slot.height)), 0);
     av_opt_set_int(vs->scaler, "threads", 0, 0);  // one per core
     if (sws_init_context(vs->scaler, nullptr, nullptr) < 0) {
       sws_freeContext(vs->scaler);
@@ -163,18 +223,18 @@ static int ConvertPicture(VideoState* vs, AVFrame* frame, PictureSlot& slot) {
     vs->scalerWidth = frame->width;
     vs->scalerHeight = frame->height;
     vs->scalerFormat = frame->format;
+    vs->scalerOutWidth = slot.width;
+    vs->scalerOutHeight = slot.height;
   }
-  const int stride = surfaceWidth * SlotBytesPerPixel();
-  if (!slot.pixelRef)
-    slot.pixelRef = av_buffer_create(slot.pixels.get(), static_cast<std::size_t>(stride) * surfaceHeight, KeepBuffer,
-                                     nullptr, 0);
+  const int stride = PictureStride(slot.width);
+  if (!slot.pixelRef) slot.pixelRef = av_buffer_create(slot.pixels.get(), slot.capacity, KeepBuffer, nullptr, 0);
   if (!vs->scaleTarget) vs->scaleTarget = av_frame_alloc();
   AVFrame* target = vs->scaleTarget;
   if (!slot.pixelRef || !target) return -1;
   av_frame_unref(target);
   target->format = outFormat;
-  target->width = surfaceWidth;
-  target->height = surfaceHeight;
+  target->width = slot.width;
+  target->height = slot.height;
   target->data[0] = slot.pixels.get();
   target->linesize[0] = stride;
   target->buf[0] = av_buffer_ref(slot.pixelRef);
@@ -202,19 +262,26 @@ int EnqueuePicture(VideoState* vs, AVFrame* frame, double pts, std::int64_t pos)
   // its buffer is made and filled while the display side may still hold a
   // pending picture; only the upload waits for it, which keeps conversion
   // off the display's critical path at fast speeds.
-  if (!EnsureSlotBuffer(vs, slot, frame->format)) return -1;
-  if (!slot.pixels) return 0;
+  const QSize size = PictureTargetSize();
+  if (!EnsureSlotBuffer(vs, slot, frame->format, PictureBytes(size))) return -1;
+  if (!slot.pixels || slot.capacity < PictureBytes(size)) return 0;
+  slot.width = size.width();
+  slot.height = size.height();
 
   if (ConvertPicture(vs, frame, slot) < 0) {
     std::fprintf(stderr, "Cannot initialize the conversion context\n");
     return 0;
   }
+  auto source = std::make_shared<FramePicture>(frame);
+  slot.source = source->Valid() ? std::move(source) : nullptr;
 
   const int free = WaitForFreeSlot(vs);
   if (free <= 0) return free;
   slot.duration = frameDelay;
   if (RendererFree()) {
-    if (auto renderer = PrimaryRenderer()) renderer->UploadPicture(index, slot.pixels.get(), nullptr, nullptr, 0);
+    if (auto renderer = PrimaryRenderer())
+      renderer->UploadSizedPicture(slot.pixels.get(), slot.width, slot.height, PictureStride(slot.width),
+                                   std::move(slot.source));
   }
   slot.pts = pts;
   slot.pos = pos;

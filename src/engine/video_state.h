@@ -22,6 +22,7 @@ extern "C" {
 #include <SDL2/SDL_audio.h>
 
 #include "engine/packet_queue.h"
+#include "render/video_target.h"
 
 // The time of a picture without a timestamp (it takes the decoding clock's).
 inline constexpr double kUntimed = std::numeric_limits<double>::quiet_NaN();
@@ -48,8 +49,10 @@ struct PictureSlot {
   double duration = 0;
   std::int64_t pos = 0;
   std::unique_ptr<std::uint8_t[]> pixels;  // made by the event thread while allocated is 0
+  std::size_t capacity = 0;                 // bytes of pixels
   AVBufferRef* pixelRef = nullptr;          // decoding thread: pixels as the converter's target
-  int width = 0, height = 0;
+  int width = 0, height = 0;                // of the picture in pixels (the window's size)
+  std::shared_ptr<const PictureSource> source;  // the decoder's picture it was made from
   int sourceFormat = AV_PIX_FMT_NONE;
   std::uint64_t generation = 0;  // the start (open or seek) the picture belongs to
   ~PictureSlot() { av_buffer_unref(&pixelRef); }
@@ -118,8 +121,10 @@ struct VideoState {
   // the converter, decoding thread only
   SwsContext* scaler = nullptr;
   int scalerWidth = 0, scalerHeight = 0, scalerFormat = AV_PIX_FMT_NONE;
+  int scalerOutWidth = 0, scalerOutHeight = 0;
   AVFrame* scaleTarget = nullptr;
   std::atomic<int> allocPixelFormat{AV_PIX_FMT_NONE};  // decoder's format, for AllocateSlotBuffer
+  std::atomic<std::size_t> allocBytes{0};              // the size it is to make, for AllocateSlotBuffer
 
   // decoding side
   std::atomic<double> videoClock{0};
@@ -217,7 +222,7 @@ void NextPicture(VideoState* vs);
 // came meanwhile and the picture is of the old place, 1 the slot is free);
 // the filled slot at index becomes the pending picture.
 void ClearPictureQueue(VideoState* vs);
-bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat);
+bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat, std::size_t bytes);
 int WaitForFreeSlot(VideoState* vs);
 void CountPicture(VideoState* vs, int index);
 

@@ -4,8 +4,10 @@
 // engine holds its renderer through IRenderable and deletes it through the
 // virtual destructor.
 #include <cstdint>
+#include <memory>
 
 class IVideoTarget;
+class PictureSource;
 
 // Result codes: negative is a failure.
 using RenderResult = std::int32_t;
@@ -80,6 +82,12 @@ class IRenderable : public IDisplable, public IOverlable, public IShaderable {
   virtual RenderResult AddCaptionText(int id, const char16_t* text1, const char16_t* text2,
                                       std::uint32_t colour, int left1, int top1, int right1, int bottom1,
                                       int left2, int top2, int right2, int bottom2) = 0;
+  // Uploads a packed picture in the surface format at any size (the size the
+  // window paints at, so that it is scaled once, by the decoder's side)
+  // together with the decoder's picture it was made from, which snapshots
+  // are made from.
+  virtual RenderResult UploadSizedPicture(const std::uint8_t* pixels, int width, int height, int stride,
+                                          std::shared_ptr<const PictureSource> source) = 0;
   // Forgets which surfaces were uploaded and shown (before a new recording).
   virtual void ResetSlots() = 0;
   // True once the device was found unusable; the engine then rebuilds it.

@@ -79,7 +79,21 @@ RenderResult SoftwareRenderImpl::DisplayPlanes(const std::uint8_t*, const std::u
 
 RenderResult SoftwareRenderImpl::UploadPicture(int, const std::uint8_t* plane0, const std::uint8_t*,
                                                const std::uint8_t*, int) {
-  if (!plane0) return E_POINTER;
+  const int rowBytes = videoWidth * BytesPerPixel(videoFormat);
+  return Upload(plane0, videoWidth, videoHeight, rowBytes, nullptr);
+}
+
+RenderResult SoftwareRenderImpl::UploadSizedPicture(const std::uint8_t* pixels, int width, int height, int stride,
+                                                    std::shared_ptr<const PictureSource> source) {
+  return Upload(pixels, width, height, stride, std::move(source));
+}
+
+RenderResult SoftwareRenderImpl::Upload(const std::uint8_t* pixels, int width, int height, int stride,
+                                        std::shared_ptr<const PictureSource> source) {
+  if (!pixels) return E_POINTER;
+  const QImage::Format imageFormat = ImageFormat(videoFormat);
+  const int rowBytes = width * BytesPerPixel(videoFormat);
+  if (width <= 0 || height <= 0 || stride < rowBytes || imageFormat == QImage::Format_Invalid) return E_FAIL;
   deviceLost = deviceUnusable.load();
   if (deviceLost) return E_FAIL;
   const int index = (lastUploaded.load() + 1) % 2;
@@ -87,9 +101,15 @@ RenderResult SoftwareRenderImpl::UploadPicture(int, const std::uint8_t* plane0, 
   if (!surface) return E_FAIL;
   {
     std::lock_guard guard(surface->lock);
-    const std::size_t rowBytes = static_cast<std::size_t>(videoWidth) * BytesPerPixel(videoFormat);
-    for (int row = 0; row < videoHeight; ++row)
-      std::memcpy(surface->image.scanLine(row), plane0 + row * rowBytes, rowBytes);
+    // The surface follows the size of the pictures; it is made again only
+    // when that changes (the window was resized).
+    if (surface->image.size() != QSize(width, height)) {
+      surface->image = QImage(width, height, imageFormat);
+      if (surface->image.isNull()) return E_FAIL;
+    }
+    for (int row = 0; row < height; ++row)
+      std::memcpy(surface->image.scanLine(row), pixels + static_cast<std::size_t>(row) * stride, rowBytes);
+    surface->source = std::move(source);
   }
   lastUploaded = index < 0 ? 0 : index;
   return S_OK;
@@ -129,28 +149,49 @@ void SoftwareRenderImpl::ResetSlots() {
   presenting = 0;
 }
 
+QImage SoftwareRenderImpl::DisplayedPicture(QSize size) {
+  const int index = displayed.load();
+  if (index < 0 || !videoSurfaces[index]) return {};
+  VideoSurface& surface = *videoSurfaces[index];
+  // From the decoder's picture when there is one: the surface may hold it
+  // smaller, at the window's size. It is scaled outside the lock, so that
+  // uploads go on meanwhile.
+  std::shared_ptr<const PictureSource> source;
+  {
+    std::lock_guard guard(surface.lock);
+    source = surface.source;
+  }
+  if (source) {
+    QImage picture = source->Scaled(size);
+    if (!picture.isNull()) return picture;
+  }
+  std::lock_guard guard(surface.lock);
+  // Copied under the lock, never shared: a QImage sharing the surface's
+  // pixels would make the next upload copy them on another thread.
+  QImage picture = surface.image.size() == size
+                       ? surface.image.convertToFormat(QImage::Format_RGB32)
+                       : surface.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB32);
+  if (picture.constBits() == surface.image.constBits()) picture.detach();
+  return picture;
+}
+
+QSize SoftwareRenderImpl::DisplayedSize() {
+  const int index = displayed.load();
+  if (index < 0 || !videoSurfaces[index]) return {};
+  std::lock_guard guard(videoSurfaces[index]->lock);
+  return videoSurfaces[index]->image.size();
+}
+
 RenderResult SoftwareRenderImpl::CapturePicture(std::uint8_t** buffer, int* width, int* height, int* pitch) {
   if (!buffer || !width || !height || !pitch) return E_POINTER;
-  const int index = displayed.load();
-  if (index == -1) return 1;
-  VideoSurface* surface = videoSurfaces[index].get();
-  if (!surface) return E_FAIL;
+  if (displayed.load() == -1) return 1;
+  const QImage picture = DisplayedPicture(QSize(videoWidth, videoHeight));
+  if (picture.isNull()) return E_FAIL;
   const int rowBytes = videoWidth * 4;
   auto* out = static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(videoHeight), rowBytes));
   if (!out) return E_FAIL;
-  {
-    // Copied under the lock, never shared: a QImage sharing the surface's
-    // pixels would make the next upload copy them on another thread.
-    std::lock_guard guard(surface->lock);
-    const QImage& image = surface->image;
-    if (image.format() == QImage::Format_RGB32) {
-      for (int row = 0; row < videoHeight; ++row) std::memcpy(out + row * rowBytes, image.constScanLine(row), rowBytes);
-    } else {
-      const QImage converted = image.convertToFormat(QImage::Format_RGB32);
-      for (int row = 0; row < videoHeight; ++row)
-        std::memcpy(out + row * rowBytes, converted.constScanLine(row), rowBytes);
-    }
-  }
+  for (int row = 0; row < videoHeight; ++row) std::memcpy(out + row * rowBytes, picture.constScanLine(row), rowBytes);
   *buffer = out;
   *width = videoWidth;
   *height = videoHeight;
@@ -162,12 +203,8 @@ QImage SoftwareRenderImpl::RenderCanvas() {
   QImage canvas(kCanvasWidth, kCanvasHeight, QImage::Format_RGB32);
   canvas.fill(Qt::black);
   QPainter painter(&canvas);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const int index = displayed.load();
-  if (index >= 0 && videoSurfaces[index]) {
-    std::lock_guard guard(videoSurfaces[index]->lock);
-    painter.drawImage(canvas.rect(), videoSurfaces[index]->image);
-  }
+  const QImage picture = DisplayedPicture(canvas.size());
+  if (!picture.isNull()) painter.drawImage(0, 0, picture);
   overlays->DrawAll(painter);
   return canvas;
 }

@@ -27,6 +27,8 @@ class SoftwareRenderImpl : public IRenderable {
   RenderResult UploadPicture(int slot, const std::uint8_t* plane0, const std::uint8_t* plane1,
                              const std::uint8_t* plane2, int flag) override;
   RenderResult RemoveOverlayById(int id) override;
+  RenderResult UploadSizedPicture(const std::uint8_t* pixels, int width, int height, int stride,
+                                  std::shared_ptr<const PictureSource> source) override;
 
   RenderResult AddLine(int id, int x1, int y1, int x2, int y2, int width, std::uint32_t colour,
                        int alpha) override;
@@ -53,6 +55,8 @@ class SoftwareRenderImpl : public IRenderable {
   // Pictures presented by ShowNextPicture so far.
   long long ShownCount() const { return shownCount.load(); }
   int Displayed() const { return displayed.load(); }
+  // Size of the displayed surface's picture (empty when none is displayed).
+  QSize DisplayedSize();
   OverlayStore& Overlays() { return *overlays; }
   // The canvas as it would be painted now: displayed surface scaled to
   // 1280 x 720 plus the overlays (black without a picture).
@@ -60,6 +64,11 @@ class SoftwareRenderImpl : public IRenderable {
 
  private:
   RenderResult Present(int index, bool record);
+  RenderResult Upload(const std::uint8_t* pixels, int width, int height, int stride,
+                      std::shared_ptr<const PictureSource> source);
+  // The displayed picture at that size (RGB32, its own pixels); null when
+  // nothing is displayed.
+  QImage DisplayedPicture(QSize size);
 
   // set by Initialize / CreateVideoSurface on the owner's thread, before any
   // engine thread uses the renderer

@@ -1,10 +1,13 @@
 #pragma once
 // A plain window the renderer presents into: it paints the presented surface
-// scaled to the whole client area with bilinear filtering, then the overlays
-// on the 1280 x 720 canvas scaled to the window. Black until a picture is
-// presented.
+// over the whole client area, then the overlays on the 1280 x 720 canvas
+// scaled to the window. Pictures come at the window's size in device pixels
+// (PictureSize) and are copied as they are; one of another size (the window
+// was just resized) is scaled again from the decoder's picture, or with
+// bilinear filtering when it has none. Black until a picture is presented.
 #include <QWidget>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -17,6 +20,7 @@ class VideoWindow : public QWidget, public IVideoTarget {
 
   int ScreenDepth() const override { return screenDepth.load(); }
   void Present(std::shared_ptr<VideoSurface> surface, std::shared_ptr<OverlayStore> overlays) override;
+  QSize PictureSize() const override;
   // Forgets the presented picture: the window shows black again.
   void ClearPicture();
   // Paints handled so far.
@@ -24,8 +28,19 @@ class VideoWindow : public QWidget, public IVideoTarget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The client area in device pixels, published for PictureSize.
+  QSize PublishPictureSize();
+  // Paints a picture of another size than the window's.
+  void PaintRescaled(QPainter& painter, VideoSurface& surface, QSize device);
+
+  std::atomic<std::uint64_t> pictureSize{0};  // width << 32 | height
+  // The last picture scaled again from a decoder's picture (UI thread only):
+  // a paused picture is scaled once after a resize, not on every paint.
+  std::shared_ptr<const PictureSource> rescaledFrom;
+  QImage rescaled;
   std::atomic<int> screenDepth{32};  // read at creation
   std::mutex presentedLock;
   std::shared_ptr<VideoSurface> presentedSurface;   // guarded by presentedLock

@@ -36,3 +36,8 @@ ffmpeg -v error -y -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=1
 ffmpeg -v error -y -f lavfi -i testsrc2=size=320x180:rate=30:duration=3 \
   -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=3" \
   $enc -c:a aac -ac 2 -b:a 96k -shortest -movflags +faststart "$out/faststart.mp4"
+# Half a second of one still 1920x1080 picture (softened, so that scalings
+# of different filters agree but for a little), coded losslessly, so that
+# every picture decodes to the same pixels (the painted picture's tests).
+ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=0.5 -vf "trim=end_frame=1,gblur=sigma=8,loop=loop=14:size=1" \
+  -c:v libx264 -preset ultrafast -qp 0 -g 15 -pix_fmt yuv420p -threads 2 -an "$out/still1080.mp4"
