@@ -79,7 +79,8 @@ bool CChildView::Create() {
   if (!resources.Load([this](const QString& text) { ShowLoadingText(text); })) {
     // For whoever started the program from a terminal (or a test run that
     // would otherwise just see the process end).
-    std::fprintf(stderr, "roavix: cannot read the resource archive beside the program; ending\n");
+    std::fprintf(stderr, "roavix: cannot read the resource archive beside the program: %s; ending\n",
+                 qPrintable(resources.LoadError()));
     loadingDialog->hide();
     loadingDialog.reset();
     AppDialogs().MessageBox("The resource file is damaged!! Please re-install the software.",

@@ -69,10 +69,12 @@ int main(int argc, char* argv[]) {
   if (instance.AskFirstCopyToOpen(command.paths)) return 0;
 
   const QString bundlePath = BesideProgram(StringBundleFileName());
-  if (!LoadStringBundle(bundlePath)) {
-    // Where it was looked for, or which file did not load, on stderr and in the box.
-    const QString detail = QFileInfo::exists(bundlePath) ? QString("cannot be read: %1").arg(bundlePath)
-                                                         : MissingProgramFileMessage(StringBundleFileName());
+  QString bundleError;
+  if (!LoadStringBundle(bundlePath, &bundleError)) {
+    // Where it was looked for, or which file did not load and why, on stderr and in the box.
+    const QString detail = QFileInfo::exists(bundlePath)
+                               ? QString("cannot be read: %1 (%2)").arg(bundlePath, bundleError)
+                               : MissingProgramFileMessage(StringBundleFileName());
     std::fprintf(stderr, "roavix: %s\n", qPrintable(detail));
     AppDialogs().MessageBox(QString("Load %1 fail!!").arg(StringBundleFileName()) + "\n" + detail);
     return 1;

@@ -5,12 +5,14 @@
 #include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
 #include "engine/video_state.h"
 #include "platform/message_ids.h"
 #include "platform/native_path.h"
+#include "platform/regular_file.h"
 #include "platform/window_message.h"
 
 using namespace engine_wide;
@@ -62,7 +64,7 @@ void DoSeek(VideoState* vs, AVFormatContext* ic, int* eof) {
   const std::int64_t minimum = relative > 0 ? target - relative + 2 : INT64_MIN;
   const std::int64_t maximum = relative < 0 ? target - relative - 2 : INT64_MAX;
   if (avformat_seek_file(ic, -1, minimum, target, maximum, vs->seekFlags.load()) < 0) {
-    std::fprintf(stderr, "%s: error while seeking\n", ic->url);
+    std::fprintf(stderr, "%s: error while seeking\n", vs->path.c_str());
     // Playing goes on from where it was: show the next pictures at once
     // instead of looking for a target that will not come.
     vs->seekSettle = kSeekSettleStart - 1;
@@ -242,6 +244,15 @@ VideoState* OpenVideoState(const QString& folder, const std::string& fileName) {
   vs->speed = 1.0;
   vs->syncMode = kSyncVideoMaster;
 
+  // FFmpeg opens the file through a descriptor of ours that was checked to
+  // be a regular file: a named pipe or a device put under the name can
+  // neither stall the open nor be swapped in after the check.
+  const RegularFile file = RegularFile::Open(vs->path.c_str());
+  if (!file.IsOpen()) {
+    delete vs;
+    return nullptr;
+  }
+  const std::string checkedPath = "/proc/self/fd/" + std::to_string(file.Fd());
   AVFormatContext* ic = avformat_alloc_context();
   if (!ic) {
     delete vs;
@@ -249,7 +260,7 @@ VideoState* OpenVideoState(const QString& folder, const std::string& fileName) {
   }
   ic->interrupt_callback.callback = DecodeInterrupt;
   ic->interrupt_callback.opaque = vs;
-  if (avformat_open_input(&ic, vs->path.c_str(), nullptr, nullptr) < 0) {
+  if (avformat_open_input(&ic, checkedPath.c_str(), nullptr, nullptr) < 0) {
     delete vs;  // avformat_open_input freed the context
     return nullptr;
   }

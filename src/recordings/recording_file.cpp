@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/native_path.h"
+#include "platform/regular_file.h"
 
 QString RecordingFileName(const QString& path) {
   return path.mid(path.lastIndexOf('/') + 1);
@@ -24,16 +25,12 @@ RecordingFile::~RecordingFile() {
 bool RecordingFile::Open(const QString& path) {
   held = false;
   if (fd >= 0) ::close(fd);
-  const QByteArray name = NativePath(path);
-  // Non-blocking so that a FIFO under a recording's name cannot stall the open.
-  fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Only a regular file, and without waiting: a named pipe or a device under
+  // a recording's name is not one.
+  RegularFile file = RegularFile::Open(path);
+  fd = file.Release();
   if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fd = -1;
-    return false;
-  }
+  size = file.Size();
   // A read lease is refused (EAGAIN) while any process has the file open for
   // writing. Other errors (no lease support, not the owner) say nothing.
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
@@ -44,7 +41,6 @@ bool RecordingFile::Open(const QString& path) {
     fd = -1;
     return false;
   }
-  size = st.st_size;
   return true;
 }
 

@@ -1,11 +1,12 @@
 #include "skin/archive_key.h"
 
-#include <QFile>
+#include <QList>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "skin/aes.h"
 
 namespace {
@@ -44,11 +45,12 @@ std::optional<QByteArray> ParseArchiveKey(const QByteArray& fileContent) {
   return block;
 }
 
-std::optional<QByteArray> ReadArchiveKeyFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  if (file.size() > kKeyFileLimit) return std::nullopt;
-  return ParseArchiveKey(file.readAll());
+std::optional<QByteArray> ReadArchiveKeyFile(const QString& path, QString* error) {
+  const auto content = ReadRegularFile(path, kKeyFileLimit, error);
+  if (!content) return std::nullopt;
+  auto block = ParseArchiveKey(*content);
+  if (!block && error) *error = QStringLiteral("not a key file");
+  return block;
 }
 
 QByteArray DeriveArchivePassword(const QByteArray& constantBlock) {

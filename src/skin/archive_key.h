@@ -20,9 +20,10 @@ inline constexpr int kKeyBlockSize = kKeyTextFieldSize + kKeyFieldSize;
 QString ArchiveKeyFileName();
 
 // The constant block (kKeyBlockSize bytes: the text zero-filled to its field,
-// then the key field) from a key file; nothing when the file is missing or
-// malformed.
-std::optional<QByteArray> ReadArchiveKeyFile(const QString& path);
+// then the key field) from a key file; nothing when the file is missing, is
+// not a regular file, is too large or is malformed, and then *error says
+// which ("no such file", "not a regular file (a named pipe)", ...).
+std::optional<QByteArray> ReadArchiveKeyFile(const QString& path, QString* error = nullptr);
 std::optional<QByteArray> ParseArchiveKey(const QByteArray& fileContent);
 
 // The password of a constant block: the text's 16-byte blocks (n of them to

@@ -6,12 +6,15 @@
 #include <QStringList>
 #include <map>
 
+#include "platform/regular_file.h"
+
 namespace {
 
 // Each table is a UTF-8 text ":/strings/<language>.txt" with one entry per
 // line: the number, a tab, the text; "\n" and "\\" are escapes.
 struct Bundle {
-  QString path;  // registered resource file; empty when none
+  QString path;     // the file it was read from; empty when none is loaded
+  QByteArray data;  // the file's bytes, registered as a resource while loaded
   std::map<std::uint16_t, std::map<int, QString>> tables;
 };
 
@@ -46,27 +49,61 @@ std::map<int, QString> ReadTable(const QString& resource) {
   return table;
 }
 
+// What Qt's resource reader checks of a file before it registers one: the
+// header ("qres", a version of 1 to 3, the offsets of the tree, the data and
+// the names, big-endian, and from version 3 on the flags) with every offset
+// inside the file. Qt does not
+// check a resource held in memory, so this is done here.
+bool IsResourceData(const QByteArray& data) {
+  constexpr qsizetype kHeaderSize = 20;
+  if (data.size() < kHeaderSize || !data.startsWith("qres")) return false;
+  auto at = [&data](int offset) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData()) + offset;
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+  };
+  const std::uint32_t version = at(4);
+  if (version < 1 || version > 3) return false;
+  if (version == 3 && data.size() < kHeaderSize + 4) return false;  // and the flags
+  for (int offset : {8, 12, 16}) {
+    if (at(offset) >= static_cast<std::uint32_t>(data.size())) return false;
+  }
+  return true;
+}
+
+const uchar* ResourceBytes(const QByteArray& data) { return reinterpret_cast<const uchar*>(data.constData()); }
+
 }  // namespace
 
 QString StringBundleFileName() { return QStringLiteral("RoavixRes.rcc"); }
 
-bool LoadStringBundle(const QString& path) {
+bool LoadStringBundle(const QString& path, QString* error) {
   UnloadStringBundle();
-  if (!QResource::registerResource(path)) return false;
+  auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    bundle = Bundle{};
+    return false;
+  };
+  QString why;
+  auto data = ReadRegularFile(path, kStringBundleLimit, &why);
+  if (!data) return fail(why);
+  if (!IsResourceData(*data)) return fail(QStringLiteral("not a resource file"));
+  // Read from the bytes kept here: the file is never opened again.
+  bundle.data = std::move(*data);
+  if (!QResource::registerResource(ResourceBytes(bundle.data))) return fail(QStringLiteral("not a resource file"));
   for (std::uint16_t lang : {kLangEnglish, kLangJapanese, kLangKorean, kLangRussian}) {
     auto table = ReadTable(QString(":/strings/%1.txt").arg(lang));
     if (!table.empty()) bundle.tables[lang] = std::move(table);
   }
   if (bundle.tables.empty()) {
-    QResource::unregisterResource(path);
-    return false;
+    QResource::unregisterResource(ResourceBytes(bundle.data));
+    return fail(QStringLiteral("holds no string table"));
   }
   bundle.path = path;
   return true;
 }
 
 void UnloadStringBundle() {
-  if (!bundle.path.isEmpty()) QResource::unregisterResource(bundle.path);
+  if (!bundle.path.isEmpty()) QResource::unregisterResource(ResourceBytes(bundle.data));
   bundle = Bundle{};
 }
 

@@ -14,9 +14,12 @@ inline constexpr std::uint16_t kLangRussian = 1049;
 // The bundle's file name, beside the program.
 QString StringBundleFileName();
 
-// Loads the bundle from a file once at start. False when it is missing or
-// unreadable, or holds no string table; then nothing is loaded.
-bool LoadStringBundle(const QString& path);
+// Loads the bundle from a file once at start. False when it is missing, is
+// not a regular file, is larger than kStringBundleLimit, is not a resource
+// file or holds no string table; then nothing is loaded and *error says why.
+bool LoadStringBundle(const QString& path, QString* error = nullptr);
+// Strings and one picture: a few hundred kilobytes at most.
+inline constexpr std::int64_t kStringBundleLimit = 16 * 1024 * 1024;
 // Frees the bundle (end of the program); later lookups give empty texts.
 void UnloadStringBundle();
 bool StringBundleLoaded();

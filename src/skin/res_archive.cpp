@@ -1,12 +1,26 @@
 #include "skin/res_archive.h"
 
-#include <QFile>
 #include <zip.h>
 
-std::unique_ptr<ResArchive> ResArchive::Open(const QString& path) {
-  int error = 0;
-  zip* handle = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-  if (!handle) return nullptr;
+#include "platform/regular_file.h"
+
+std::unique_ptr<ResArchive> ResArchive::Open(const QString& path, QString* error) {
+  auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return nullptr;
+  };
+  RegularFile file = RegularFile::Open(path);
+  if (!file.CheckSize(kArchiveLimit)) return fail(file.Error());
+  int code = 0;
+  zip* handle = zip_fdopen(file.Fd(), ZIP_RDONLY, &code);
+  if (!handle) {
+    zip_error_t zipError;
+    zip_error_init_with_code(&zipError, code);
+    const QString why = QString::fromUtf8(zip_error_strerror(&zipError));
+    zip_error_fini(&zipError);
+    return fail(QStringLiteral("not a ZIP archive that can be read (%1)").arg(why));
+  }
+  file.Release();  // libzip has taken the file over
   return std::unique_ptr<ResArchive>(new ResArchive(handle));
 }
 

@@ -15,9 +15,12 @@ class ResArchive {
  public:
   // Members larger than this are refused rather than allocated.
   static constexpr std::uint64_t kMemberLimit = 64ull * 1024 * 1024;
+  // The archive itself: the skin is a few hundred kilobytes.
+  static constexpr std::int64_t kArchiveLimit = 256ll * 1024 * 1024;
 
-  // Null when the file is missing or not a ZIP archive.
-  static std::unique_ptr<ResArchive> Open(const QString& path);
+  // Null when the file is missing, is not a regular file, is larger than
+  // kArchiveLimit or is not a ZIP archive; *error then says which.
+  static std::unique_ptr<ResArchive> Open(const QString& path, QString* error = nullptr);
   ~ResArchive();
   ResArchive(const ResArchive&) = delete;
   ResArchive& operator=(const ResArchive&) = delete;

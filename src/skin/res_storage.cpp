@@ -33,7 +33,18 @@ ResStorage::ResStorage()
 
 ResStorage::ResStorage(const QString& archivePath, const QString& keyPath)
     : archiveFile(archivePath) {
-  if (const auto block = ReadArchiveKeyFile(keyPath)) archivePassword = DeriveArchivePassword(*block);
+  ReadKeyFile(keyPath);
+}
+
+void ResStorage::ReadKeyFile(const QString& keyPath) {
+  archivePassword.fill('\0');
+  archivePassword.clear();
+  keyError.clear();
+  QString why;
+  if (const auto block = ReadArchiveKeyFile(keyPath, &why))
+    archivePassword = DeriveArchivePassword(*block);
+  else
+    keyError = QStringLiteral("the key file %1 gives no password: %2").arg(keyPath, why);
 }
 
 ResStorage::~ResStorage() {
@@ -47,10 +58,7 @@ bool ResStorage::IsOpen() const { return archive != nullptr; }
 void ResStorage::SetArchiveFile(const QString& path, const QString& keyPath) {
   if (archive) return;
   archiveFile = path;
-  if (keyPath.isEmpty()) return;
-  archivePassword.fill('\0');
-  archivePassword.clear();
-  if (const auto block = ReadArchiveKeyFile(keyPath)) archivePassword = DeriveArchivePassword(*block);
+  if (!keyPath.isEmpty()) ReadKeyFile(keyPath);
 }
 
 const std::map<std::int32_t, SkinItem>& ResStorage::Items(SkinKind kind) const {
@@ -66,15 +74,20 @@ bool ResStorage::Load(const LoadingText& showLoadingText) {
     return false;
   };
   bool openedNow = false;
+  QString openError;
   if (!archive) {
-    archive = ResArchive::Open(archiveFile);
+    archive = ResArchive::Open(archiveFile, &openError);
     openedNow = archive != nullptr;
   }
   if (archive) archive->SetPassword(archivePassword);
   // Already open (a second call) or not openable: nothing changes.
   if (!openedNow)
     return fail(archive ? QStringLiteral("the archive was loaded already")
-                        : QStringLiteral("the archive cannot be opened"));
+                        : QStringLiteral("the archive %1 cannot be opened: %2").arg(archiveFile, openError));
+  if (!keyError.isEmpty()) {
+    archive.reset();
+    return fail(keyError);
+  }
   archivePath = archiveFile;
 
   send(QStringLiteral("Loading the configuration file..."));

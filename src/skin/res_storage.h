@@ -32,7 +32,9 @@ class ResStorage {
 
   // Opens the archive, reads the configuration, chooses the language, reads
   // the skin description and decodes every bitmap, reporting progress. False
-  // for any failure, and for every call after the archive was opened once.
+  // for any failure (an archive or key file that is missing, not a regular
+  // file, too large or not what it should be, too), and for every call after
+  // the archive was opened once.
   // A skin item whose rectangle cannot be drawn (a position outside
   // -16384..16384, a size outside 0..16384, or an edge beyond 16384 pixels)
   // makes the whole description damaged: Load fails and files no item.
@@ -87,11 +89,14 @@ class ResStorage {
   std::optional<QString> ReadSkinDescription(const QByteArray& text, const QString& progressLabel,
                                              const LoadingText& showLoadingText);
   const SkinItem* Find(std::int32_t id, const SkinKind* order, int count) const;
+  // The password from the key file, or why the file gave none.
+  void ReadKeyFile(const QString& keyPath);
 
   QString archivePath;           // set by Load once the archive is open
   QString skinFolder;            // from the configuration, at most 255 units
   std::uint16_t uiLanguage = 1033;
   QByteArray archivePassword;    // derived at construction; never shown or written
+  QString keyError;              // why the key file gave no password, naming it
   QString archiveFile;           // where Load looks for the archive
   std::unique_ptr<ResArchive> archive;
   std::map<std::int32_t, SkinItem> tables[6];  // indexed by SkinKind

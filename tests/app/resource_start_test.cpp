@@ -12,6 +12,7 @@
 #include "platform/scripted_dialogs.h"
 #include "skin/local_strings.h"
 #include "support/test_paths.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -47,6 +48,21 @@ TEST_F(ViewStart, AnUnreadableArchiveEndsTheStartWithItsMessage) {
   EXPECT_EQ(view.Language(), 0);
 }
 
+// Runs the copy of the program in `folder` (offscreen, nobody to answer its
+// dialogs) to its end; false, and the program killed, when it did not end.
+bool RunAlone(QProcess& process, const QDir& folder, const QString& runtime) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ROAVIX_DIALOGS", "log");
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  process.setProcessEnvironment(env);
+  process.start(folder.filePath("roavix"), {});
+  if (process.waitForFinished(30000)) return true;
+  process.kill();
+  process.waitForFinished(5000);
+  return false;
+}
+
 // The real program in a folder of its own with a missing or a cut archive.
 TEST(ProgramStart, ADamagedArchiveEndsTheProgramWithExitCodeZero) {
   QFile real(TestBinFile("ResStorage.res"));
@@ -64,17 +80,33 @@ TEST(ProgramStart, ADamagedArchiveEndsTheProgramWithExitCodeZero) {
       archive.write(cut);
     }
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ROAVIX_DIALOGS", "log");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    process.setProcessEnvironment(env);
-    process.start(folder.filePath("roavix"), {});
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(RunAlone(process, folder, runtime.path()));
     const QByteArray log = process.readAllStandardError();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << (present ? "cut archive" : "no archive");
     EXPECT_EQ(process.exitCode(), 0) << log.toStdString();
     EXPECT_TRUE(log.contains(QByteArray("dialog message: ") + kDamaged)) << log.toStdString();
+  }
+}
+
+// The real program with a named pipe or a link to a device in place of the
+// archive's key: it ends at once with the start-up message, and says which
+// file and why on stderr.
+TEST(ProgramStart, AKeyThatIsNoFileEndsTheStartWithItsMessage) {
+  for (SpecialFile kind : {SpecialFile::NamedPipe, SpecialFile::DeviceLink}) {
+    QTemporaryDir alone, runtime;
+    ASSERT_TRUE(alone.isValid() && runtime.isValid());
+    const QDir folder(alone.path());
+    for (const char* name : {"roavix", "RoavixRes.rcc", "ResStorage.res"})
+      ASSERT_TRUE(QFile::copy(TestBinFile(name), folder.filePath(name))) << name;
+    const QString key = folder.filePath("ResStorage.key");
+    ASSERT_TRUE(PutSpecialFile(key, kind));
+    QProcess process;
+    ASSERT_TRUE(RunAlone(process, folder, runtime.path()));
+    const QByteArray log = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QByteArray("dialog message: ") + kDamaged)) << log.toStdString();
+    EXPECT_TRUE(log.contains("the key file " + QFile::encodeName(key) + " gives no password: not a regular file"))
+        << log.toStdString();
   }
 }
 

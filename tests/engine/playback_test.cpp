@@ -1,4 +1,7 @@
 // The engine through its façade on real recordings, with SDL's dummy audio.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -14,6 +17,7 @@
 #include "platform/message_ids.h"
 #include "platform/window_message.h"
 #include "render/software_render_impl.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -74,11 +78,21 @@ TEST_F(PlaybackTest, RecordingWithoutAudioPlaysAndEnds) {
   EXPECT_EQ(Shown() - before, 60);
 }
 
-TEST_F(PlaybackTest, MissingFileGivesNoState) {
-  testing::internal::CaptureStderr();
-  vs = OpenFixture("no-such-recording.mp4");
-  EXPECT_EQ(vs, nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to initialize VideoState!\n");
+// Nothing that is not a regular file opens, and nothing waits: a named pipe
+// without a writer would hold a blocking open for ever.
+TEST_F(PlaybackTest, AMissingFileOrOneThatIsNoRecordingFileGivesNoState) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QDir folder(dir.path());
+  ASSERT_TRUE(PutSpecialFile(folder.filePath("pipe.mp4"), SpecialFile::NamedPipe));
+  ASSERT_TRUE(PutSpecialFile(folder.filePath("zero.mp4"), SpecialFile::DeviceLink));
+  ASSERT_TRUE(folder.mkdir("folder.mp4"));
+  for (const char* name : {"no-such-recording.mp4", "pipe.mp4", "zero.mp4", "folder.mp4"}) {
+    testing::internal::CaptureStderr();
+    vs = OpenRecordingFile(folder.filePath(name));
+    EXPECT_EQ(vs, nullptr) << name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to initialize VideoState!\n") << name;
+  }
 }
 
 TEST_F(PlaybackTest, SeekWhilePausedShowsTheNewPositionAndStaysPaused) {

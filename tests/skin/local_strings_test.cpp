@@ -1,8 +1,12 @@
 #include "skin/local_strings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/test_paths.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -50,6 +54,44 @@ TEST(StringBundle, AMissingOrUnreadableBundleLoadsNothing) {
   EXPECT_TRUE(LoadLocalString(183, kLangEnglish).isEmpty());
   EXPECT_FALSE(LoadStringBundle(TestSourceDir() + "/CMakeLists.txt"));  // not a bundle
   EXPECT_FALSE(StringBundleLoaded());
+}
+
+// Whatever lies in the bundle's place is refused with its reason, at once.
+TEST(StringBundle, AFileThatIsNoBundleIsRefusedWithItsReason) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QDir root(dir.path());
+  ASSERT_TRUE(PutSpecialFile(root.filePath("pipe"), SpecialFile::NamedPipe));
+  ASSERT_TRUE(PutSpecialFile(root.filePath("zero"), SpecialFile::DeviceLink));
+  ASSERT_TRUE(PutSpecialFile(root.filePath("giant"), SpecialFile::SparseTerabyte));
+  auto write = [&root](const char* name, const QByteArray& bytes) {
+    QFile file(root.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  };
+  QFile real(TestBinFile(StringBundleFileName()));
+  ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+  const QByteArray bundle = real.readAll();
+  write("header", bundle.left(20));  // offsets that point past its end
+  QByteArray badVersion = bundle;
+  badVersion[7] = 9;
+  write("version", badVersion);
+  const std::pair<const char*, const char*> cases[] = {
+      {"pipe", "not a regular file (a named pipe)"}, {"zero", "not a regular file (a device)"},
+      {"giant", "too large"},                        {"header", "not a resource file"},
+      {"version", "not a resource file"},
+  };
+  for (const auto& [name, reason] : cases) {
+    QString error;
+    EXPECT_FALSE(LoadStringBundle(root.filePath(name), &error)) << name;
+    EXPECT_TRUE(error.startsWith(reason)) << name << ": " << error.toStdString();
+    EXPECT_FALSE(StringBundleLoaded()) << name;
+  }
+  QString error;
+  write("copy", bundle);
+  EXPECT_TRUE(LoadStringBundle(root.filePath("copy"), &error)) << error.toStdString();
+  EXPECT_EQ(LoadLocalString(183, kLangEnglish), "Play");
+  UnloadStringBundle();
 }
 
 TEST(UiLanguage, FollowsTheLocaleForThreeLanguagesElseEnglish) {

@@ -1,5 +1,7 @@
 // Reading the resource archive: an archive made by Info-ZIP's zip with the
-// derived password, member lookup, a wrong password, a missing archive.
+// derived password, member lookup, a wrong password, a missing archive, and
+// files that are no archive or key in their place.
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include "skin/archive_fixture.h"
 #include "skin/res_archive.h"
 #include "skin/res_storage.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -82,6 +85,36 @@ TEST_F(InfoZipArchive, AWrongPasswordFailsEveryExtraction) {
   EXPECT_FALSE(archive->Extract(*index));
   archive->SetPassword(fixture::PasswordOf(keyText));
   EXPECT_EQ(archive->Extract(*index), config);
+}
+
+// A named pipe, a device or a sparse giant in place of the archive or of
+// its key: Load refuses at once, naming the file and what it is.
+TEST_F(InfoZipArchive, SpecialFilesInPlaceOfTheArchiveOrItsKeyAreRefusedByName) {
+  const QDir root(dir.path());
+  const QString pipe = root.filePath("pipe"), zero = root.filePath("zero"), giant = root.filePath("giant");
+  ASSERT_TRUE(PutSpecialFile(pipe, SpecialFile::NamedPipe));
+  ASSERT_TRUE(PutSpecialFile(zero, SpecialFile::DeviceLink));
+  ASSERT_TRUE(PutSpecialFile(giant, SpecialFile::SparseTerabyte));
+  struct Case {
+    QString archive, key;
+    QString named;
+    const char* reason;
+  } const cases[] = {
+      {pipe, keyPath, pipe, "not a regular file (a named pipe)"},
+      {giant, keyPath, giant, "too large"},
+      {archivePath, pipe, pipe, "not a regular file (a named pipe)"},
+      {archivePath, zero, zero, "not a regular file (a device)"},
+      {archivePath, giant, giant, "too large"},
+      {archivePath, root.filePath("missing.key"), root.filePath("missing.key"), "no such file"},
+      {archivePath, root.filePath("in/cfg/cfg.xml"), root.filePath("in/cfg/cfg.xml"), "not a key file"},
+  };
+  for (const Case& c : cases) {
+    ResStorage storage(c.archive, c.key);
+    EXPECT_FALSE(storage.Load({})) << c.named.toStdString();
+    EXPECT_FALSE(storage.IsOpen()) << c.named.toStdString();
+    const QString error = storage.LoadError();
+    EXPECT_TRUE(error.contains(c.named) && error.contains(c.reason)) << error.toStdString();
+  }
 }
 
 TEST(ResStorageClosed, AMissingOrUnreadableArchiveGivesNothing) {

@@ -11,6 +11,7 @@
 #include "skin/archive_fixture.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -86,6 +87,26 @@ TEST(SkinSheet, ADamagedSkinDescriptionIsRefusedWithItsReason) {
   EXPECT_TRUE(run.err.contains("skin description is damaged (skin item 1000001e: width 2147483647"))
       << run.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// A named pipe or a link to a device in place of the key: refused at once,
+// naming the key file and what it is.
+TEST(SkinSheet, AKeyThatIsNoFileIsRefusedByName) {
+  QTemporaryDir dir;
+  const QDir beside(dir.path());
+  for (const char* name : {"roavix-tool", "RoavixRes.rcc", "ResStorage.res"})
+    ASSERT_TRUE(QFile::copy(TestBinFile(name), beside.filePath(name))) << name;
+  const QString key = beside.filePath("ResStorage.key");
+  const std::pair<SpecialFile, const char*> cases[] = {{SpecialFile::NamedPipe, "not a regular file (a named pipe)"},
+                                                       {SpecialFile::DeviceLink, "not a regular file (a device)"}};
+  for (const auto& [kind, reason] : cases) {
+    QFile::remove(key);
+    ASSERT_TRUE(PutSpecialFile(key, kind));
+    const ProcessRun run =
+        RunProgram(beside.filePath("roavix-tool"), {"skin-sheet", beside.filePath("sheet.png")}, 30000);
+    EXPECT_EQ(run.exitCode, 2) << reason;
+    EXPECT_TRUE(run.err.contains(QFile::encodeName(key) + " gives no password: " + reason)) << run.err.toStdString();
+  }
 }
 
 }  // namespace

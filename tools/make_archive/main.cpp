@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
   if (keyPath.isEmpty() || outPath.isEmpty() || members.isEmpty())
     return Fail("usage: make_archive --key KEY_FILE --out ARCHIVE NAME=FILE... [--folder PREFIX=FOLDER]...");
 
-  const auto block = ReadArchiveKeyFile(keyPath);
-  if (!block) return Fail("cannot read the key file " + keyPath);
+  QString keyError;
+  const auto block = ReadArchiveKeyFile(keyPath, &keyError);
+  if (!block) return Fail("cannot read the key file " + keyPath + ": " + keyError);
   QByteArray password = DeriveArchivePassword(*block);
   if (password.isEmpty()) return Fail("the key file " + keyPath + " gives no password");
   if (!zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1))

@@ -10,6 +10,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <cstdio>
 #include <functional>
 #include <unistd.h>
 
@@ -17,11 +18,13 @@
 #include "platform/message_ids.h"
 #include "platform/network_state.h"
 #include "platform/program_files.h"
+#include "platform/regular_file.h"
 #include "recordings/map/map_tiles.h"
 
 namespace {
 
 constexpr int kEndScroll = 8;  // scroll code of a finished slider drag
+constexpr qint64 kMapPageLimit = 1024 * 1024;  // the page is a few kilobytes; its scripts are files of their own
 const QString kSettingsScriptName = QStringLiteral("roavix-map-settings");
 
 bool SamePage(const QUrl& a, const QUrl& b) {
@@ -129,6 +132,16 @@ void MapDlg::LoadMapPage() {
   for (const QWebEngineScript& old : scripts.find(kSettingsScriptName)) scripts.remove(old);
   scripts.insert(script);
   OnLoadStarted();
+  // The page must be a regular file of a page's size: the browser would wait
+  // on a named pipe for ever. Otherwise the map stays empty, as without one.
+  if (pageUrl.isLocalFile()) {
+    RegularFile page = RegularFile::Open(pageUrl.toLocalFile());
+    if (!page.CheckSize(kMapPageLimit)) {
+      std::fprintf(stderr, "roavix: the map page %s is not shown: %s\n", qPrintable(pageUrl.toLocalFile()),
+                   qPrintable(page.Error()));
+      return;
+    }
+  }
   mapPage->load(PageUrl());
 }
 
