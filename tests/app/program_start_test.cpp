@@ -12,6 +12,7 @@
 #include "recordings/fixture_paths.h"
 #include "roavix_version.h"
 #include "support/test_paths.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -94,6 +95,30 @@ TEST_F(ProgramStart, HelpAndVersionAnswerWithoutAWindow) {
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
     EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.out)) << c.arguments.join(' ').toStdString();
+  }
+}
+
+// A named pipe or a sparse terabyte as the user's settings file: the program
+// says it ignores the file and starts with the defaults.
+TEST_F(ProgramStart, ASettingsFileThatIsNoneLeavesTheDefaults) {
+  env.insert("QT_LOGGING_RULES", "roavix.view.debug=true");
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  for (SpecialFile kind : {SpecialFile::NamedPipe, SpecialFile::SparseTerabyte}) {
+    QTemporaryDir config, card;
+    ASSERT_TRUE(config.isValid() && card.isValid());
+    ASSERT_TRUE(QDir(config.path()).mkpath("Roavix"));
+    const QString settings = QDir(config.path()).filePath("Roavix/Roavix.conf");
+    ASSERT_TRUE(PutSpecialFile(settings, kind));
+    env.insert("XDG_CONFIG_HOME", config.path());
+    QProcess process;
+    Start(process, TestBinFile("roavix"), {card.path()});
+    QByteArray log;
+    WaitForLog(process, log, "list rows after adding");
+    EXPECT_TRUE(log.contains("roavix: ignoring the settings file " + QFile::encodeName(settings))) << log.toStdString();
+    EXPECT_TRUE(log.contains("list rows after adding")) << log.toStdString();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished(10000);
   }
 }
 

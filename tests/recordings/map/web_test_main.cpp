@@ -2,11 +2,11 @@
 // on the offscreen platform (no GPU), with settings and profile data in a
 // folder of their own.
 #include <QApplication>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/app_settings.h"
 #include "recordings/map/map_dlg.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   PrepareMapBrowser();
   QStandardPaths::setTestModeEnabled(true);
   QTemporaryDir settingsDir;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+  SetUserSettingsFolder(settingsDir.path());
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
