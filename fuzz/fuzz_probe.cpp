@@ -1,5 +1,7 @@
-// The container probe over one file, read as an MP4 and as an AVI recording
-// (the input is the file's beginning, 0xff bytes make it a recording's size).
+// The container probe over one file, read as an MP4 and as an AVI recording,
+// the AVI once without and once with a GPS sidecar beside it (the input is
+// the file's beginning, 0xff bytes make it a recording's size).
+#include <QFile>
 #include <cstdint>
 #include <cstdio>
 
@@ -14,7 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)quiet;
   const QString path = WritePaddedFuzzFile(QStringLiteral("RECORDING.MP4"), data, size, kProbeMinSize);
+  // A second name of the same file (rewritten in place for every input),
+  // with a sidecar: its header and one record.
+  static const QString withSidecar = [&path] {
+    const QString link = FuzzFolder() + QStringLiteral("/SIDECAR.AVI");
+    if (!QFile::link(path, link)) std::abort();
+    static const std::uint8_t kSidecar[] = {'K', 'E', 'S', 'P', 0, 3, '$', 'G', 'P'};
+    WriteFuzzFile(QStringLiteral("SIDECAR.DAT"), kSidecar, sizeof kSidecar);
+    return link;
+  }();
   ProbeRecording(KindMp4, path);
   ProbeRecording(KindAvi, path);
+  ProbeRecording(KindAvi, withSidecar);
   return 0;
 }
