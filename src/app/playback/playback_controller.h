@@ -42,6 +42,8 @@ class PlaybackController {
   static constexpr int kStringRepairFailed = 214;
   static constexpr int kStringInUse = 215;
   static constexpr int kStringNoRoomToRepair = 238;
+  static constexpr int kStringSaveRepairedElsewhere = 264;
+  static constexpr int kStringRepairedCopyFolder = 265;
 
   PlaybackController(IPlayer& player, ITransportView& view, IPlaybackHost& host, IMapPage& map,
                      DataDirStruct& catalogue, RecordingList& list, std::uint16_t language);
@@ -136,6 +138,14 @@ class PlaybackController {
   // Step 7 of opening: the recording has no frames. True when a repair made
   // it playable (the sliders then have their range).
   bool OfferRepair(const QString& key, const QString& path);
+  // A message followed by the reason on its own line.
+  void TellWhy(int stringNumber, const QString& reason);
+  // The repair needs room for a copy of the recording on target's drive;
+  // tells when there is none.
+  bool HasRoomToRepair(const QString& recording, const QString& target);
+  // For a recording whose folder cannot be written to: offers to save the
+  // repaired recording in a folder the user chooses, and adds it to the list.
+  void SaveRepairedCopy(const QString& path, const QString& reason);
   void LoadSamples(const QString& key);
   void TickSamples(std::int64_t positionUs);
   void TickEnd();

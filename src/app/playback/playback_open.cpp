@@ -107,16 +107,16 @@ bool PlaybackController::OfferRepair(const QString& key, const QString& path) {
   // the file.
   if (AppDialogs().MessageBox(RepairQuestion(path), MessageButtons::YesNo) != IDYES) return false;
 
-  if (const auto freeBytes = host.FreeSpace(path)) {
-    struct stat st;
-    const std::uint64_t size = ::stat(NativePath(path).constData(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
-    if (!RepairHasRoom(*freeBytes, size)) {
-      Tell(kStringNoRoomToRepair);
-      return false;
-    }
+  // A card that cannot be written to keeps its recording as it is; the
+  // repaired one may go to another folder.
+  if (const QString unwritable = host.FolderUnwritable(path.left(path.lastIndexOf('/') + 1)); !unwritable.isEmpty()) {
+    SaveRepairedCopy(path, unwritable);
+    return false;
   }
-  if (!host.RunRepairDialog(path, language)) {
-    Tell(kStringRepairFailed);
+  if (!HasRoomToRepair(path, path)) return false;
+  const RepairAnswer answer = host.RunRepairDialog(path, {}, language);
+  if (!answer.done) {
+    TellWhy(kStringRepairFailed, answer.reason);
     return false;
   }
   Tell(kStringRepairDone);
@@ -128,6 +128,42 @@ bool PlaybackController::OfferRepair(const QString& key, const QString& path) {
   }
   SetProgressRange(frames);
   return true;
+}
+
+bool PlaybackController::HasRoomToRepair(const QString& recording, const QString& target) {
+  if (const auto freeBytes = host.FreeSpace(target)) {
+    struct stat st;
+    const std::uint64_t size =
+        ::stat(NativePath(recording).constData(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
+    if (!RepairHasRoom(*freeBytes, size)) {
+      Tell(kStringNoRoomToRepair);
+      return false;
+    }
+  }
+  return true;
+}
+
+void PlaybackController::TellWhy(int stringNumber, const QString& reason) {
+  const QString text = LoadLocalString(stringNumber, language);
+  AppDialogs().MessageBox(reason.isEmpty() ? text : text + "\n" + reason);
+}
+
+void PlaybackController::SaveRepairedCopy(const QString& path, const QString& reason) {
+  const QString offer = LoadLocalString(kStringRepairFailed, language) + "\n" + reason + "\n\n" +
+                        LoadLocalString(kStringSaveRepairedElsewhere, language);
+  if (AppDialogs().MessageBox(offer, MessageButtons::YesNo) != IDYES) return;
+  const QString folder = AppDialogs().BrowseFolder(LoadLocalString(kStringRepairedCopyFolder, language));
+  if (folder.isEmpty()) return;
+  const QString destination = AbsoluteCleanPath(folder + '/' + RecordingFileName(path));
+  if (!HasRoomToRepair(path, destination)) return;
+  const RepairAnswer answer = host.RunRepairDialog(path, destination, language);
+  if (!answer.done) {
+    TellWhy(kStringRepairFailed, answer.reason);
+    return;
+  }
+  // The copy joins the list; the recording on the card stays as it was.
+  TellWhy(kStringRepairDone, "( " + DisplayPath(destination) + " )");
+  catalogue.AddFile(destination, list);
 }
 
 void PlaybackController::LoadSamples(const QString& key) {

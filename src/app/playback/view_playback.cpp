@@ -10,6 +10,7 @@
 #include "app/view/view_ids.h"
 #include "imagetools/defog_dlg.h"
 #include "platform/app_settings.h"
+#include "platform/native_path.h"
 #include "recordings/map/map_dlg.h"
 #include "recordings/repair/repair_wait_dlg.h"
 
@@ -206,8 +207,15 @@ void ViewPlayback::StopTickTimer() { view.Timers().KillTimer(TIMER_PLAYBACK_TICK
 bool ViewPlayback::TickTimerRunning() const { return view.Timers().IsRunning(TIMER_PLAYBACK_TICK); }
 void ViewPlayback::StartSeekRetry(int ms) { QTimer::singleShot(ms, this, [this] { controller.RetryKeySeek(); }); }
 
-bool ViewPlayback::RunRepairDialog(const QString& path, std::uint16_t language) {
-  RepairWaitDlg dialog(&view, path, language);
+RepairAnswer ViewPlayback::RunRepairDialog(const QString& path, const QString& destination, std::uint16_t language) {
+  RepairWaitDlg::Worker worker;
+  if (!destination.isEmpty()) {
+    const std::filesystem::path copy(NativePath(destination).toStdString());
+    worker = [copy](const std::filesystem::path& recording, RepairJob& job, RepairProgress& progress,
+                    std::time_t now) { RepairRecordingCopy(recording, copy, job, progress, now); };
+  }
+  RepairWaitDlg dialog(&view, path, language, worker);
   dialog.exec();
-  return dialog.Result() == kRepairDone;
+  if (dialog.Result() == kRepairDone) return {true, {}};
+  return {false, DisplayPath(PathFromNative(QByteArray::fromStdString(dialog.Job().message)))};
 }

@@ -93,8 +93,9 @@ class ViewPlayback final : public QObject,
   bool TickTimerRunning() const override;
   void StartSeekRetry(int ms) override;
   void KeepAwake(bool on) override { keepAwake.SetOn(on); }
-  bool RunRepairDialog(const QString& path, std::uint16_t language) override;
+  RepairAnswer RunRepairDialog(const QString& path, const QString& destination, std::uint16_t language) override;
   std::optional<std::uint64_t> FreeSpace(const QString& path) override { return DriveFreeSpace(path); }
+  QString FolderUnwritable(const QString& folder) override { return FolderWriteProblem(folder); }
 
   void PanelCommand(int command);
   bool ShowProgressTip(const QPoint& local, const QPoint& global);

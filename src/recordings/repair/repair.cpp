@@ -81,6 +81,14 @@ class RepairLock {
   const int fd;
 };
 
+// One repair of a recording at a time.
+bool Locked(const RepairLock& lock, const std::filesystem::path& path, RepairJob& job) {
+  if (lock.error == 0) return true;
+  job.message = lock.error == EWOULDBLOCK ? path.string() + " is being repaired already"
+                                          : path.string() + ": " + RepairErrorText(lock.error);
+  return false;
+}
+
 // What lies beside the recording decides whether it is repaired at all.
 bool ReadyToRepair(const std::filesystem::path& path, RepairJob& job) {
   switch (CheckRepairOriginal(path)) {
@@ -137,12 +145,7 @@ void RepairRecording(const std::filesystem::path& path, RepairJob& job, RepairPr
   job.restorable = false;
   if (!ReadyToRepair(path, job)) return;
   const RepairLock lock(path);
-  if (lock.error != 0) {
-    job.message = lock.error == EWOULDBLOCK ? path.string() + " is being repaired already"
-                                            : path.string() + ": " + RepairErrorText(lock.error);
-    return;
-  }
-  if (!BuildRepairHeader(path, job, progress, now)) return;
+  if (!Locked(lock, path, job) || !BuildRepairHeader(path, job, progress, now)) return;
   const RepairWriteResult written = WriteRepairedFile(path, job.header, job.scan.dataLength, progress);
   job.cancelled = written.cancelled;
   job.message = written.message;
@@ -150,4 +153,20 @@ void RepairRecording(const std::filesystem::path& path, RepairJob& job, RepairPr
     job.backup = RepairBackupPath(path);
     job.result = kRepairDone;
   }
+}
+
+void RepairRecordingCopy(const std::filesystem::path& path, const std::filesystem::path& destination, RepairJob& job,
+                         RepairProgress& progress, std::time_t now) {
+  job.result = 0;
+  job.restorable = false;
+  if (IsFinishedRecording(path)) {
+    job.message = path.string() + " is a finished recording; nothing to repair";
+    return;
+  }
+  const RepairLock lock(path);
+  if (!Locked(lock, path, job) || !BuildRepairHeader(path, job, progress, now)) return;
+  const RepairWriteResult written = WriteRepairedCopy(path, destination, job.header, job.scan.dataLength, progress);
+  job.cancelled = written.cancelled;
+  job.message = written.message;
+  if (written.written) job.result = kRepairDone;
 }

@@ -66,3 +66,8 @@ bool RepairHasRoom(const std::filesystem::path& path);
 // recording runs at a time.
 void RepairRecording(const std::filesystem::path& path, RepairJob& job, RepairProgress& progress,
                      std::time_t now = std::time(nullptr));
+// The repaired recording written to destination, a new file (never replacing
+// one), while the recording and its folder stay untouched: for a card that
+// cannot be written to. No backup is made (job.backup stays empty).
+void RepairRecordingCopy(const std::filesystem::path& path, const std::filesystem::path& destination, RepairJob& job,
+                         RepairProgress& progress, std::time_t now = std::time(nullptr));

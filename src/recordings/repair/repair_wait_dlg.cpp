@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/dialogs.h"
+#include "platform/native_path.h"
 #include "skin/controls/colour_ops.h"
 #include "skin/controls/picture_ex.h"
 #include "skin/local_strings.h"
@@ -46,7 +47,7 @@ class RepairWaitDlg::WorkerProgress : public RepairProgress {
 RepairWaitDlg::RepairWaitDlg(QWidget* owner, const QString& path, std::uint16_t language, Worker worker)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       MessageTarget(this),
-      path(QFile::encodeName(path).toStdString()),
+      path(NativePath(path).toStdString()),
       language(language),
       worker(worker ? std::move(worker) : Worker(RepairRecording)) {
   setModal(true);

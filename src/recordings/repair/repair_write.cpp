@@ -137,52 +137,44 @@ int MoveOriginalAside(const std::filesystem::path& path, const std::filesystem::
 
 }  // namespace
 
-RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& header,
-                                    std::uint64_t dataLength, RepairProgress& progress) {
-  RepairWriteResult result;
-  const std::filesystem::path backup = RepairBackupPath(path);
-  const std::filesystem::path temp = RepairTempPath(path);
-  const auto headerSpace = static_cast<std::uint32_t>(header.size());
-  const RepairLayout layout = RepairLayoutFor(dataLength, headerSpace);
+namespace {
 
-  if (header.size() < 16) {
-    result.message = "no header to write";
-    return result;
-  }
+// The recording as it was scanned: its descriptor, or -1 and why not.
+int OpenScanned(const std::filesystem::path& path, std::uint64_t dataLength, struct stat& info, std::string& why) {
   const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) {
-    result.message = "cannot open " + path.string() + ": " + ErrorText(errno);
-    return result;
+    why = "cannot open " + path.string() + ": " + ErrorText(errno);
+    return -1;
   }
-  struct stat sourceInfo {};
-  if (::fstat(source, &sourceInfo) != 0 || static_cast<std::uint64_t>(sourceInfo.st_size) < dataLength) {
+  if (::fstat(source, &info) != 0 || static_cast<std::uint64_t>(info.st_size) < dataLength) {
     ::close(source);
-    result.message = path.string() + " changed since it was scanned";
-    return result;
+    why = path.string() + " changed since it was scanned";
+    return -1;
   }
-  // The backup name must be free; checked now so that no copy is made in vain.
-  struct stat backupInfo {};
-  if (::lstat(backup.c_str(), &backupInfo) == 0) {
-    ::close(source);
-    result.message = backup.string() + " already exists; nothing was changed";
-    return result;
-  }
-  ::unlink(temp.c_str());  // left by a repair that was stopped
-  const int target = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sourceInfo.st_mode & 0777);
-  if (target < 0) {
-    const int error = errno;
-    ::close(source);
-    result.message = "cannot create " + temp.string() + ": " + ErrorText(error) + "; nothing was changed";
-    return result;
-  }
+  return source;
+}
 
-  // Deletes the temporary file; the recording was not touched.
-  auto discard = [&](bool targetOpen, const std::string& why) {
+// Writes header + the first dataLength bytes of source + the filler to temp
+// (created exclusively, with mode) and makes it durable (progress 30 to 100).
+// On failure temp is gone and why says what failed; created tells whether
+// temp had been made.
+bool WriteRepairedData(int source, const std::filesystem::path& temp, mode_t mode,
+                       const std::vector<std::uint8_t>& header, std::uint64_t dataLength, RepairProgress& progress,
+                       std::string& why, bool& created, bool& cancelled) {
+  const auto headerSpace = static_cast<std::uint32_t>(header.size());
+  const RepairLayout layout = RepairLayoutFor(dataLength, headerSpace);
+  created = false;
+  const int target = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (target < 0) {
+    why = "cannot create " + temp.string() + ": " + ErrorText(errno);
+    return false;
+  }
+  created = true;
+  auto discard = [&](bool targetOpen, const std::string& what) {
     if (targetOpen) ::close(target);
-    ::close(source);
     ::unlink(temp.c_str());
-    result.message = why + "; " + path.string() + " is as it was";
-    return result;
+    why = what;
+    return false;
   };
   auto failed = [&](int error) { return "cannot write " + temp.string() + ": " + ErrorText(error); };
 
@@ -197,7 +189,7 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
     if (!copier.Copy(j * kCopyBlock, headerSpace + j * kCopyBlock, kCopyBlock, error))
       return discard(true, failed(error));
     if (progress.CancelRequested()) {
-      result.cancelled = true;
+      cancelled = true;
       return discard(true, "cancelled");
     }
     progress.SetProgress(static_cast<int>(j * share / blocks + 30));
@@ -221,7 +213,7 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
       return discard(true, failed(error));
     if (j == 0) std::memset(block.data(), 0, kBoxHeader);
     if (progress.CancelRequested()) {
-      result.cancelled = true;
+      cancelled = true;
       return discard(true, "cancelled");
     }
     if (j > 0) progress.SetProgress(static_cast<int>((70 - share) * j / (fillerBlocks - 1) + share + 30));
@@ -235,6 +227,49 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
   // report a full disk only here or when the file is closed.
   if (::fsync(target) != 0) return discard(true, failed(errno));
   if (::close(target) != 0) return discard(false, failed(errno));
+  return true;
+}
+
+}  // namespace
+
+RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& header,
+                                    std::uint64_t dataLength, RepairProgress& progress) {
+  RepairWriteResult result;
+  const std::filesystem::path backup = RepairBackupPath(path);
+  const std::filesystem::path temp = RepairTempPath(path);
+
+  if (header.size() < 16) {
+    result.message = "no header to write";
+    return result;
+  }
+  struct stat sourceInfo {};
+  const int source = OpenScanned(path, dataLength, sourceInfo, result.message);
+  if (source < 0) return result;
+  // The backup name must be free; checked now so that no copy is made in vain.
+  struct stat backupInfo {};
+  if (::lstat(backup.c_str(), &backupInfo) == 0) {
+    ::close(source);
+    result.message = backup.string() + " already exists; nothing was changed";
+    return result;
+  }
+  ::unlink(temp.c_str());  // left by a repair that was stopped
+  {
+    std::string why;
+    bool created = false;
+    if (!WriteRepairedData(source, temp, sourceInfo.st_mode & 0777, header, dataLength, progress, why, created,
+                           result.cancelled)) {
+      ::close(source);
+      result.message = created ? why + "; " + path.string() + " is as it was" : why + "; nothing was changed";
+      return result;
+    }
+  }
+  // Deletes the temporary file; the recording was not touched.
+  auto discard = [&](const std::string& why) {
+    ::close(source);
+    ::unlink(temp.c_str());
+    result.message = why + "; " + path.string() + " is as it was";
+    return result;
+  };
 
   // From here on the repair is not cancelled: two renames remain.
   bool moved = false;
@@ -242,7 +277,7 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
     const std::string why = moveError == EEXIST   ? backup.string() + " already exists"
                             : moveError == ESTALE ? path.string() + " changed during the repair"
                                                   : "cannot rename " + path.string() + ": " + ErrorText(moveError);
-    return discard(false, why);
+    return discard(why);
   }
   const int named = moved ? RenameNoReplace(temp, path) : (::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno);
   if (named != 0) {
@@ -258,6 +293,46 @@ RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std
   }
   SyncFolder(path.parent_path());
   ::close(source);
+  progress.SetProgress(100);
+  result.written = true;
+  return result;
+}
+
+RepairWriteResult WriteRepairedCopy(const std::filesystem::path& path, const std::filesystem::path& destination,
+                                    const std::vector<std::uint8_t>& header, std::uint64_t dataLength,
+                                    RepairProgress& progress) {
+  RepairWriteResult result;
+  if (header.size() < 16) {
+    result.message = "no header to write";
+    return result;
+  }
+  struct stat existing {};
+  if (::lstat(destination.c_str(), &existing) == 0) {
+    result.message = destination.string() + " already exists; nothing was changed";
+    return result;
+  }
+  struct stat sourceInfo {};
+  const int source = OpenScanned(path, dataLength, sourceInfo, result.message);
+  if (source < 0) return result;
+  const std::filesystem::path temp = RepairTempPath(destination);
+  ::unlink(temp.c_str());
+  std::string why;
+  bool created = false;
+  const bool written = WriteRepairedData(source, temp, 0644, header, dataLength, progress, why, created,
+                                         result.cancelled);
+  ::close(source);
+  if (!written) {
+    result.message = why + "; nothing was saved";
+    return result;
+  }
+  // A file that appeared under the name meanwhile is never replaced.
+  if (const int named = RenameNoReplace(temp, destination)) {
+    ::unlink(temp.c_str());
+    result.message = "cannot rename " + temp.string() + " to " + destination.string() + ": " + ErrorText(named) +
+                     "; nothing was saved";
+    return result;
+  }
+  SyncFolder(destination.parent_path());
   progress.SetProgress(100);
   result.written = true;
   return result;

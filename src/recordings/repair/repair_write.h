@@ -36,3 +36,10 @@ struct RepairWriteResult {
 // name is missing for the moment between two renames.
 RepairWriteResult WriteRepairedFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& header,
                                     std::uint64_t dataLength, RepairProgress& progress);
+
+// The same repaired file written to destination (a new file, never replacing
+// one) while the recording stays as it is: for a recording on a card that
+// cannot be written to.
+RepairWriteResult WriteRepairedCopy(const std::filesystem::path& path, const std::filesystem::path& destination,
+                                    const std::vector<std::uint8_t>& header, std::uint64_t dataLength,
+                                    RepairProgress& progress);

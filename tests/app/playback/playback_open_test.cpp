@@ -4,6 +4,7 @@
 
 #include "playback_test_support.h"
 #include "recordings/fixture_paths.h"
+#include "recordings/container_probe.h"
 #include "recordings/repair/repair.h"
 
 namespace {
@@ -22,6 +23,13 @@ class OpenTest : public PlaybackTest {
     RepairControl control;
     RepairRecording(QFile::encodeName(path).toStdString(), job, control);
     return job.result == kRepairDone;
+  }
+  static RepairAnswer RealRepairCopy(const QString& path, const QString& destination) {
+    RepairJob job;
+    RepairControl control;
+    RepairRecordingCopy(QFile::encodeName(path).toStdString(), QFile::encodeName(destination).toStdString(), job,
+                        control);
+    return {job.result == kRepairDone, QString::fromStdString(job.message)};
   }
 };
 
@@ -153,6 +161,57 @@ TEST_F(OpenTest, AnUnfinishedRecordingMetOnTheWayIsSelectedAndAskedAboutOnce) {
   EXPECT_FALSE(list.IsRowSelected(0));
   EXPECT_EQ(list.SelectionMark(), 1);
   EXPECT_FALSE(player.IsOpen());
+}
+
+TEST_F(OpenTest, AFailedRepairSaysWhy) {
+  const QString path = AddUnfinished();
+  host.freeSpace = 8ull << 30;
+  host.failureReason = dir.filePath("original_0101123400012.mp4") + " already exists; nothing was changed";
+  dialogs.Answer(IDYES);
+  EXPECT_EQ(controller.OpenRecording(0), 0);
+  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{controller.RepairQuestion(path), Str(214) + "\n" + host.failureReason}));
+  EXPECT_EQ(host.repairDestinations, std::deque<QString>{QString()}) << "in place";
+}
+
+// A card that cannot be written to: the repaired recording goes to a folder
+// the user chooses, and joins the list; the card is left as it was.
+TEST_F(OpenTest, AReadOnlyCardSavesTheRepairedRecordingElsewhere) {
+  const QString path = AddUnfinished();
+  const QByteArray before = ReadAll(path);
+  host.readOnlyFolders = {dir.path() + '/'};
+  host.repairCopy = RealRepairCopy;
+  QTemporaryDir elsewhere;
+  const QString copy = elsewhere.filePath("0101123400012.mp4");
+  const QString offer = Str(214) + "\n" + host.FolderUnwritable(dir.path() + '/') + "\n\n" + Str(264);
+
+  dialogs.Answer(IDYES);  // repair it
+  dialogs.Answer(IDNO);   // not elsewhere
+  EXPECT_EQ(controller.OpenRecording(0), 0);
+  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{controller.RepairQuestion(path), offer}));
+  EXPECT_TRUE(host.repairPaths.empty());
+
+  dialogs.Answer(IDYES);
+  dialogs.Answer(IDYES);
+  dialogs.Answer(elsewhere.path());
+  EXPECT_EQ(controller.OpenRecording(0), 0);
+  EXPECT_EQ(dialogs.MessageTexts().mid(2), (QStringList{controller.RepairQuestion(path), offer,
+                                                        Str(212) + "\n( " + copy + " )"}));
+  EXPECT_EQ(host.repairDestinations.back(), copy);
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("original_0101123400012.mp4")));
+  EXPECT_EQ(ProbeRecording(KindMp4, copy).result, kProbeFinished);
+  ASSERT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.RowKey(1), copy);
+
+  // A second time the copy is there already: it is not replaced.
+  const QByteArray saved = ReadAll(copy);
+  dialogs.Answer(IDYES);
+  dialogs.Answer(IDYES);
+  dialogs.Answer(elsewhere.path());
+  EXPECT_EQ(controller.OpenRecording(0), 0);
+  EXPECT_TRUE(dialogs.MessageTexts().last().startsWith(Str(214) + "\n" + copy + " already exists"))
+      << dialogs.MessageTexts().last().toStdString();
+  EXPECT_EQ(ReadAll(copy), saved);
 }
 
 }  // namespace
