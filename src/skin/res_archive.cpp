@@ -30,7 +30,10 @@ ResArchive::ResArchive(zip* archive) : handle(archive) {
     const char* name = zip_get_name(handle, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
     if (!name) continue;
     const QString normal = NormalName(QString::fromUtf8(name));
-    if (!index.contains(normal)) index.insert(normal, static_cast<std::uint64_t>(i));
+    if (index.contains(normal))
+      repeated.insert(normal);
+    else
+      index.insert(normal, static_cast<std::uint64_t>(i));
   }
 }
 

@@ -4,6 +4,7 @@
 // "\" alike, extracted whole (decrypted and inflated) into memory.
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -28,8 +29,11 @@ class ResArchive {
   // The password of the traditional ZIP encryption (bytes as given).
   void SetPassword(const QByteArray& password);
 
-  // The index of the member, or nothing.
+  // The index of the member, or nothing. Of members that share a name the
+  // first is found.
   std::optional<std::uint64_t> Find(const QString& name) const;
+  // Whether more than one member has this name.
+  bool Repeated(const QString& name) const { return repeated.contains(NormalName(name)); }
   std::optional<std::uint64_t> UncompressedSize(std::uint64_t index) const;
   // The member's content; nothing when it cannot be decrypted, inflated or
   // its checksum does not match.
@@ -42,4 +46,5 @@ class ResArchive {
   explicit ResArchive(zip* handle);
   zip* handle;
   QHash<QString, std::uint64_t> index;  // normal name -> first member of that name
+  QSet<QString> repeated;               // normal names of more than one member
 };

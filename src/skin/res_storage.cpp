@@ -109,7 +109,11 @@ bool ResStorage::Load(const LoadingText& showLoadingText) {
   }
 
   const QString progressLabel = LoadLocalString(kProgressLabelString, uiLanguage);
-  const auto description = ReadMember(skinFolder + QStringLiteral("\\skin.xml"));
+  const QString descriptionMember = skinFolder + QStringLiteral("\\skin.xml");
+  // Two members of that name: which one is the skin is anybody's guess.
+  if (archive->Repeated(descriptionMember))
+    return fail(QStringLiteral("the skin description is damaged (the archive holds more than one)"));
+  const auto description = ReadMember(descriptionMember);
   if (!description) return fail(QStringLiteral("the skin description cannot be read"));
   if (const auto damage = ReadSkinDescription(*description, progressLabel, showLoadingText)) {
     for (auto& table : tables) table.clear();

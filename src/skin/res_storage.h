@@ -35,9 +35,11 @@ class ResStorage {
   // for any failure (an archive or key file that is missing, not a regular
   // file, too large or not what it should be, too), and for every call after
   // the archive was opened once.
-  // A skin item whose rectangle cannot be drawn (a position outside
-  // -16384..16384, a size outside 0..16384, or an edge beyond 16384 pixels)
-  // makes the whole description damaged: Load fails and files no item.
+  // A description that is not well-formed XML, holds no component element
+  // or no item of a kind the windows use, or a skin item whose rectangle
+  // cannot be drawn (a position outside -16384..16384, a size outside
+  // 0..16384, or an edge beyond 16384 pixels) makes the whole description
+  // damaged, as do two members of its name: Load fails and files no item.
   bool Load(const LoadingText& showLoadingText);
   // Why the last Load failed, in a few words for a tool's message; empty
   // after a Load that succeeded.

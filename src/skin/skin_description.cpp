@@ -92,16 +92,21 @@ std::optional<SkinKind> KindOf(const char* type) {
 std::optional<QString> ResStorage::ReadSkinDescription(const QByteArray& text,
                                                        const QString& progressLabel,
                                                        const LoadingText& showLoadingText) {
+  // Only a whole document is a skin: the part before an error (nesting too
+  // deep, a cut or foreign text) would give windows without their controls.
   tinyxml2::XMLDocument document;
-  document.Parse(text.constData(), static_cast<size_t>(text.size()));
+  if (document.Parse(text.constData(), static_cast<size_t>(text.size())) != tinyxml2::XML_SUCCESS)
+    return QStringLiteral("not well-formed XML: %1 at line %2")
+        .arg(QString::fromLatin1(document.ErrorName()))
+        .arg(document.ErrorLineNum());
   const XMLElement* component = nullptr;
   for (const XMLNode* node = document.FirstChild(); node && !component; node = node->NextSibling()) {
     const XMLElement* element = node->ToElement();
     if (element && std::strcmp(element->Name(), "component") == 0) component = element;
   }
-  if (!component) return std::nullopt;
+  if (!component) return QStringLiteral("no component element");
   const XMLElement* first = component->FirstChildElement("item");
-  if (!first) return std::nullopt;
+  if (!first) return QStringLiteral("no skin item in its component");
 
   int total = kDefaultTotal;
   const XMLNode* node = first;
@@ -119,6 +124,7 @@ std::optional<QString> ResStorage::ReadSkinDescription(const QByteArray& text,
   };
 
   std::int64_t count = 0;
+  int filed = 0;
   for (; node; node = node->NextSibling()) {
     // Comments and text among the items are not items.
     const XMLElement* item = node->ToElement();
@@ -186,6 +192,8 @@ std::optional<QString> ResStorage::ReadSkinDescription(const QByteArray& text,
     }
     // The first item of an id stays; a later one of the same kind is dropped.
     tables[static_cast<int>(*kind)].emplace(record.id, std::move(record));
+    ++filed;
   }
+  if (filed == 0) return QStringLiteral("no skin item of a kind the windows use");
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include "app/child_view.h"
 #include "app/loading_msg_dlg.h"
 #include "platform/scripted_dialogs.h"
+#include "skin/archive_fixture.h"
 #include "skin/local_strings.h"
 #include "support/test_paths.h"
 #include "support/special_files.h"
@@ -46,6 +47,27 @@ TEST_F(ViewStart, AnUnreadableArchiveEndsTheStartWithItsMessage) {
   EXPECT_EQ(dialogs.MessageTexts(), QStringList({kDamaged}));
   EXPECT_EQ(view.LoadingDialog(), nullptr) << "the loading dialog is gone";
   EXPECT_EQ(view.Language(), 0);
+}
+
+// A skin description that is not whole XML makes the archive damaged, as a
+// broken archive does.
+TEST_F(ViewStart, ASkinDescriptionThatDoesNotParseEndsTheStartWithItsMessage) {
+  QTemporaryDir dir;
+  const QDir folder(dir.path());
+  const QByteArray key = fixture::KeyFileText('v');
+  const QString keyPath = fixture::WriteFile(folder, "ResStorage.key", key);
+  const QString archive = folder.filePath("ResStorage.res");
+  ASSERT_TRUE(fixture::WriteArchive(archive,
+                                    {{"cfg/cfg.xml", "<cfg><skin0>skin</skin0></cfg>"},
+                                     {"skin/skin.xml", "<component>" + QByteArray("<a>").repeated(1000)}},
+                                    fixture::PasswordOf(key)));
+  ScriptedDialogs dialogs;
+  CChildView view;
+  view.Resources().SetArchiveFile(archive, keyPath);
+  EXPECT_FALSE(view.Create());
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList({kDamaged}));
+  EXPECT_TRUE(view.Resources().LoadError().contains("not well-formed XML"))
+      << view.Resources().LoadError().toStdString();
 }
 
 // Runs the copy of the program in `folder` (offscreen, nobody to answer its

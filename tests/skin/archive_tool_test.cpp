@@ -30,7 +30,9 @@ class ArchiveToolTest : public testing::Test {
     keyPath = fixture::WriteFile(root, "ResStorage.key", keyText);
     root.mkpath("bitmaps");
     fixture::WriteFile(root, "cfg.xml", "<cfg><skin0>skin</skin0></cfg>");
-    fixture::WriteFile(root, "skin.xml", "<component/>");
+    fixture::WriteFile(root, "skin.xml",
+                       "<component><item><type>dummy</type><id>10000001</id><location><x>0</x><y>0</y>"
+                       "</location><size><width>1</width><height>1</height></size></item></component>");
     fixture::WriteFile(QDir(root.filePath("bitmaps")), "A.bmp", QByteArray(5000, 'a'));
     fixture::WriteFile(QDir(root.filePath("bitmaps")), "b.bmp", QByteArray(10, 'b'));
     out = root.filePath("ResStorage.res");

@@ -46,7 +46,9 @@ class InfoZipArchive : public testing::Test {
   QByteArray keyText;
   QString keyPath, otherKeyPath, archivePath;
   const QByteArray config = "<cfg><skin0>skin</skin0></cfg>";
-  const QByteArray description = "<component><item><type>counter</type><counter>1</counter></item></component>";
+  const QByteArray description =
+      "<component><item><type>counter</type><counter>1</counter></item>"
+      "<item><type>dummy</type><id>10000001</id><location><x>0</x><y>0</y></location><size><width>1</width><height>1</height></size></item></component>";
 };
 
 TEST_F(InfoZipArchive, EveryMemberReadsBackWithTheDerivedPassword) {

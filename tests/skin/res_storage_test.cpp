@@ -239,16 +239,54 @@ TEST_F(Storage, OnlyTheFirstCfgCountsAndOtherChildrenAreIgnored) {
   EXPECT_TRUE(storage->GetImages(0x10000001));
 }
 
-TEST_F(Storage, ADescriptionWithoutComponentsLoadsEmpty) {
-  for (const QByteArray& text : {QByteArray("<skin/>"), QByteArray("<component/>"),
-                                 QByteArray("<component><other/></component>"), Description(Counter(3))}) {
+// A description that is not whole XML, or from which no window would get a
+// control, is damaged: Load fails with the reason and files nothing.
+TEST_F(Storage, ADescriptionThatDoesNotParseOrHoldsNoComponentIsDamaged) {
+  struct Case {
+    const char* what;
+    QByteArray text;
+    const char* reason;
+  };
+  const QByteArray item = Item("dummy", "10000001");
+  const QByteArray deep = QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000);
+  QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE b [<!ENTITY e0 \"lol\">";
+  for (int i = 1; i < 10; ++i)
+    bomb += "<!ENTITY e" + QByteArray::number(i) + " \"" + ("&e" + QByteArray::number(i - 1) + ";").repeated(10) +
+            "\">";
+  bomb += "]><b>&e9;</b>";
+  const Case cases[] = {
+      {"no component element", "<skin/>", "no component element"},
+      {"an empty component", "<component/>", "no skin item in its component"},
+      {"no item element", "<component><other/></component>", "no skin item in its component"},
+      {"a counter only", Description(Counter(3)), "no skin item of a kind the windows use"},
+      {"items of no kind", Description(Item("Button", "10000001")), "no skin item of a kind the windows use"},
+      {"nesting 200000 deep", Description(item + deep), "not well-formed XML: XML_ELEMENT_DEPTH_EXCEEDED"},
+      {"an entity bomb", bomb, "no component element"},
+      {"cut short", Description(item).chopped(5), "not well-formed XML: "},
+      {"a second root after the component", Description(item) + "<component>", "not well-formed XML: "},
+  };
+  for (const Case& c : cases) {
     texts.clear();
-    auto storage = MakeSkin(text);
-    EXPECT_TRUE(Load(*storage)) << text.constData();
-    EXPECT_EQ(texts.last(), label + " 100%");
+    auto storage = MakeSkin(c.text);
+    EXPECT_FALSE(Load(*storage)) << c.what;
+    EXPECT_TRUE(storage->LoadError().startsWith("the skin description is damaged (" + QString(c.reason)))
+        << c.what << ": " << storage->LoadError().toStdString();
     for (SkinKind kind : {SkinKind::Button, SkinKind::Slider, SkinKind::Static, SkinKind::List,
                           SkinKind::Dummy, SkinKind::Combobox})
-      EXPECT_TRUE(storage->Items(kind).empty());
+      EXPECT_TRUE(storage->Items(kind).empty()) << c.what;
+    EXPECT_FALSE(texts.contains(label + " 100%")) << c.what;
+  }
+}
+
+// Two members named as the description, the one read first well formed or
+// not: which is the skin cannot be told.
+TEST_F(Storage, TwoDescriptionMembersAreDamaged) {
+  const QByteArray good = Description(Item("dummy", "10000001"));
+  for (const auto& [first, second] : {std::pair{good, QByteArray("<component>")}, std::pair{QByteArray("<x/>"), good}}) {
+    auto storage = Make({{"cfg/cfg.xml", kConfig}, {"look\\skin.xml", first}, {"LOOK/Skin.xml", second}});
+    EXPECT_FALSE(Load(*storage));
+    EXPECT_EQ(storage->LoadError(), "the skin description is damaged (the archive holds more than one)");
+    EXPECT_TRUE(storage->Items(SkinKind::Dummy).empty());
   }
 }
 

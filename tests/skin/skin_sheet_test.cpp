@@ -65,28 +65,38 @@ TEST(SkinSheet, BadArgumentsAreRefused) {
   EXPECT_NE(Tool({"/nonexistent/folder/sheet.png"}).exitCode, 0);
 }
 
-// A copy of the tool beside an archive whose skin description holds a
-// rectangle that cannot be drawn: refused with the reason, no sheet written.
+// A copy of the tool beside an archive whose skin description is damaged (a
+// rectangle that cannot be drawn, XML that is not whole, no component):
+// refused with the reason, no sheet written.
 TEST(SkinSheet, ADamagedSkinDescriptionIsRefusedWithItsReason) {
-  QTemporaryDir dir;
-  const QDir beside(dir.path());
-  ASSERT_TRUE(QFile::copy(TestBinFile("roavix-tool"), beside.filePath("roavix-tool")));
-  ASSERT_TRUE(QFile::copy(TestBinFile("RoavixRes.rcc"), beside.filePath("RoavixRes.rcc")));
-  const QByteArray key = fixture::KeyFileText('d');
-  fixture::WriteFile(beside, "ResStorage.key", key);
-  const QByteArray skin =
-      "<component><item><type>dummy</type><id>1000001e</id><location><x>0</x><y>0</y></location>"
-      "<size><width>2147483647</width><height>720</height></size></item></component>";
-  ASSERT_TRUE(fixture::WriteArchive(beside.filePath("ResStorage.res"),
-                                    {{"cfg/cfg.xml", "<cfg><skin0>skin</skin0></cfg>"},
-                                     {"skin/skin.xml", skin}},
-                                    fixture::PasswordOf(key)));
-  const QString out = beside.filePath("sheet.png");
-  const ProcessRun run = RunProgram(beside.filePath("roavix-tool"), {"skin-sheet", out}, 60000);
-  EXPECT_NE(run.exitCode, 0);
-  EXPECT_TRUE(run.err.contains("skin description is damaged (skin item 1000001e: width 2147483647"))
-      << run.err.toStdString();
-  EXPECT_FALSE(QFileInfo::exists(out));
+  struct Case {
+    QByteArray skin;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"<component><item><type>dummy</type><id>1000001e</id><location><x>0</x><y>0</y></location>"
+       "<size><width>2147483647</width><height>720</height></size></item></component>",
+       "skin description is damaged (skin item 1000001e: width 2147483647"},
+      {"<component>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000) + "</component>",
+       "skin description is damaged (not well-formed XML: XML_ELEMENT_DEPTH_EXCEEDED"},
+      {"<skin/>", "skin description is damaged (no component element)"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QDir beside(dir.path());
+    ASSERT_TRUE(QFile::copy(TestBinFile("roavix-tool"), beside.filePath("roavix-tool")));
+    ASSERT_TRUE(QFile::copy(TestBinFile("RoavixRes.rcc"), beside.filePath("RoavixRes.rcc")));
+    const QByteArray key = fixture::KeyFileText('d');
+    fixture::WriteFile(beside, "ResStorage.key", key);
+    ASSERT_TRUE(fixture::WriteArchive(beside.filePath("ResStorage.res"),
+                                      {{"cfg/cfg.xml", "<cfg><skin0>skin</skin0></cfg>"}, {"skin/skin.xml", c.skin}},
+                                      fixture::PasswordOf(key)));
+    const QString out = beside.filePath("sheet.png");
+    const ProcessRun run = RunProgram(beside.filePath("roavix-tool"), {"skin-sheet", out}, 60000);
+    EXPECT_NE(run.exitCode, 0) << c.reason;
+    EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out)) << c.reason;
+  }
 }
 
 // A named pipe or a link to a device in place of the key: refused at once,
