@@ -55,7 +55,9 @@ TEST(DockingGeometry, AnUndockedPanelDocksWhenTheFrameComesWithinReach) {
     EXPECT_EQ(follow.result, c.docks) << c.panel.x();
     EXPECT_EQ(state.docked, c.docks);
     EXPECT_EQ(follow.panel, c.after);
-    if (c.docks) EXPECT_EQ(state.offset, c.offset) << c.panel.x();
+    if (c.docks) {
+      EXPECT_EQ(state.offset, c.offset) << c.panel.x();
+    }
   }
   // Not while the user drags it.
   DockState dragging{false, true, 0};
