@@ -23,6 +23,7 @@
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
 #include "support/test_paths.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -339,6 +340,10 @@ TEST_F(DefogDialog, SavesTheShownPictureAndNeverOverwrites) {
 }
 
 QString RunTool(const QString& program, const QStringList& args) {
+  if (const QString missing = MissingProgram(program); !missing.isEmpty()) {
+    ADD_FAILURE() << missing.toStdString();
+    return {};
+  }
   QProcess process;
   process.start(program, args);
   EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();

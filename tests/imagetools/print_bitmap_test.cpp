@@ -14,6 +14,7 @@
 #include "platform/scripted_dialogs.h"
 #include "skin/local_strings.h"
 #include "support/test_paths.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ ScriptedDialogs::PrintAnswer ChoosePdf(const QString& path) {
 }
 
 QString RunTool(const QString& program, const QStringList& args) {
+  if (const QString missing = MissingProgram(program); !missing.isEmpty()) {
+    ADD_FAILURE() << missing.toStdString();
+    return {};
+  }
   QProcess process;
   process.start(program, args);
   EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();

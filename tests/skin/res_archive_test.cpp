@@ -10,6 +10,7 @@
 #include "skin/res_archive.h"
 #include "skin/res_storage.h"
 #include "support/special_files.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ class InfoZipArchive : public testing::Test {
     fixture::WriteFile(in, "skin\\skin.xml", description);
     fixture::WriteFile(in, "stored.bin", QByteArray(3000, 'x'));
     archivePath = root.filePath("ResStorage.res");
+    const QString missing = MissingProgram("zip");
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     QProcess zip;
     zip.setWorkingDirectory(in.path());
     zip.start("zip", {"-q", "-X", "-P", QString::fromLatin1(fixture::PasswordOf(keyText)),

@@ -26,6 +26,7 @@
 #include "platform/scripted_dialogs.h"
 #include "skin/local_strings.h"
 #include "support/test_paths.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ TEST_F(Snapshot, PrintsOneLandscapePageAndPauses) {
   snapshot.OnCommand(SnapshotController::ID_PRINT_SNAPSHOT);
   EXPECT_EQ(log.calls, (QStringList{"Pause", "Print"}));
   EXPECT_TRUE(player.IsPaused());
+  const QString missing = MissingProgram("pdfinfo");
+  ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
   QProcess info;
   info.start("pdfinfo", {pdf});
   ASSERT_TRUE(info.waitForFinished(60000));
