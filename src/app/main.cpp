@@ -1,8 +1,11 @@
-// Roavix: start-up. One copy per user (a second start hands its paths to the
-// first); the string bundle must load; then the main frame with the main view.
+// Roavix: start-up. The command line (before anything of Qt, so that the help
+// answers without a display); one copy per user (a second start hands its
+// paths to the first); the string bundle must load; then the main frame with
+// the main view. SIGTERM, SIGINT and SIGHUP end it as closing the window does.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <clocale>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include "platform/process_values.h"
 #include "platform/program_files.h"
 #include "platform/qt_dialogs.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "recordings/map/map_dlg.h"
 #include "roavix_version.h"
@@ -32,12 +36,18 @@ void ReadScreenSize() {
   }
 }
 
+// Debug messages, and the web engine's account of its graphics set-up, are
+// for developers: off unless asked for with --verbose. QT_LOGGING_RULES
+// still has the last word.
+void SetLoggingRules(bool verbose) {
+  QLoggingCategory::setFilterRules(verbose ? QStringLiteral("roavix.*.debug=true")
+                                           : QStringLiteral("*.debug=false\nqt.webenginecontext.info=false"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   std::setlocale(LC_ALL, "");
-  PrepareMapBrowser();
-  QApplication app(argc, argv);
   // Paths as bytes: a name that is not UTF-8 still names its file.
   const CommandLine command = ParseCommandLine(NativeArguments(argc, argv, 1), AbsoluteCleanPath("."));
   switch (command.action) {
@@ -48,11 +58,15 @@ int main(int argc, char* argv[]) {
       std::printf("roavix %s\n", ROAVIX_VERSION);
       return 0;
     case CommandLine::Action::Error:
-      std::fprintf(stderr, "%s\n", command.error.toLocal8Bit().constData());
+      std::fprintf(stderr, "%s\n\n%s", command.error.toLocal8Bit().constData(),
+                   CommandLineHelp().toLocal8Bit().constData());
       return 2;
     case CommandLine::Action::Run:
       break;
   }
+  SetLoggingRules(command.verbose);
+  PrepareMapBrowser();
+  QApplication app(argc, argv);
   QApplication::setOrganizationName("Roavix");
   QApplication::setApplicationName("Roavix");
   ReadScreenSize();
@@ -66,7 +80,30 @@ int main(int argc, char* argv[]) {
     SetAppDialogs(&qtDialogs);
 
   SingleInstance instance;
-  if (instance.AskFirstCopyToOpen(command.paths)) return 0;
+  switch (instance.Start(command.paths)) {
+    case SingleInstance::Role::HandedOver:
+      return 0;
+    case SingleInstance::Role::Failed:
+      std::fprintf(stderr, "roavix: %s\n", qPrintable(instance.Message()));
+      return 1;
+    case SingleInstance::Role::Alone:
+      std::fprintf(stderr, "roavix: %s; later starts open windows of their own\n", qPrintable(instance.Message()));
+      break;
+    case SingleInstance::Role::First:
+      break;
+  }
+
+  // From here on a signal ends the program from the event loop (or the loop
+  // of whatever dialog is open): the frame closes as its close button closes
+  // it, every loop returns, and the view shuts down below.
+  CMainFrame* runningFrame = nullptr;
+  QuitSignals quitSignals([&runningFrame](int) {
+    if (runningFrame) runningFrame->close();
+    QCoreApplication::exit(0);
+  });
+  const auto endStatus = [](int result) {
+    return QuitSignals::Received() ? QuitSignals::ExitStatus(QuitSignals::Received()) : result;
+  };
 
   const QString bundlePath = BesideProgram(StringBundleFileName());
   QString bundleError;
@@ -77,7 +114,7 @@ int main(int argc, char* argv[]) {
                                : MissingProgramFileMessage(StringBundleFileName());
     std::fprintf(stderr, "roavix: %s\n", qPrintable(detail));
     AppDialogs().MessageBox(QString("Load %1 fail!!").arg(StringBundleFileName()) + "\n" + detail);
-    return 1;
+    return endStatus(1);
   }
 
   // A frame that cannot be created (the resource archive is damaged; the user
@@ -85,11 +122,22 @@ int main(int argc, char* argv[]) {
   int result = 0;
   {
     CMainFrame frame;
-    instance.BecomeFirstCopy([&frame] { frame.RestoreAndRaise(); },
-                             [&frame](const QStringList& paths) {
-                               if (frame.View()) frame.View()->AddPaths(paths);
-                             });
-    if (frame.Create()) {
+    runningFrame = &frame;
+    // Later starts' paths wait until the view is up and no dialog is open.
+    bool viewReady = false;
+    instance.SetHandlers([&frame] { frame.RestoreAndRaise(); },
+                         [&frame](const QStringList& paths) {
+                           if (frame.View()) frame.View()->AddPaths(paths);
+                         },
+                         [&viewReady] {
+                           return viewReady && !QApplication::activeModalWidget() &&
+                                  !QApplication::activePopupWidget();
+                         });
+    const bool created = frame.Create();
+    // The web engine, started with the map panel, sets the signals back to
+    // their default actions.
+    QuitSignals::Install();
+    if (created && !QuitSignals::Received()) {
       // Playback on the engine, for the view's life.
       ViewPlayback playback(*frame.View());
       frame.View()->SetPlayback(&playback);
@@ -104,13 +152,17 @@ int main(int argc, char* argv[]) {
       frame.repaint();
       // What the command line named, once the view exists.
       if (!command.paths.isEmpty()) frame.View()->AddPaths(command.paths);
-      result = QApplication::exec();
+      viewReady = true;
+      // A signal that came while the view was being made ends it here.
+      if (!QuitSignals::Received()) result = QApplication::exec();
       view.SetSnapshot(nullptr);
       playback.Shutdown();
       view.SetPlayback(nullptr);
     }
+    runningFrame = nullptr;
+    instance.SetHandlers({}, {});
   }
   UnloadStringBundle();
   SetAppDialogs(nullptr);
-  return result;
+  return endStatus(result);
 }

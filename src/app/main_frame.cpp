@@ -60,6 +60,11 @@ void CMainFrame::RestoreAndRaise() {
   show();
   raise();
   activateWindow();
+  // A message or a dialog that is open stays in front of the frame.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+    modal->raise();
+    modal->activateWindow();
+  }
 }
 
 void CMainFrame::RouteCommand(int id) {

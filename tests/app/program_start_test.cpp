@@ -79,22 +79,29 @@ TEST_F(ProgramStart, ASecondCopyRaisesTheFirstAndEnds) {
   first.waitForFinished(10000);
 }
 
-TEST_F(ProgramStart, HelpAndVersionAnswerWithoutAWindow) {
+TEST_F(ProgramStart, HelpAndVersionAnswerWithoutADisplay) {
+  // Nothing to show a window on, as over ssh or in a build script.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
   struct Case {
     QStringList arguments;
     int exitCode;
-    QByteArray out;
+    QByteArray out, err;
   } cases[] = {
-      {{"--version"}, 0, "roavix " ROAVIX_VERSION "\n"},
-      {{"--help"}, 0, "Usage: roavix [FOLDER|FILE...]"},
-      {{"--frobnicate"}, 2, ""},
+      {{"--version"}, 0, "roavix " ROAVIX_VERSION "\n", ""},
+      {{"--help"}, 0, "Usage: roavix [OPTION...] [FOLDER|FILE...]", ""},
+      {{"card", "-h"}, 0, "Usage: roavix", ""},
+      {{"--frobnicate"}, 2, "", "roavix: unknown option --frobnicate\n\nUsage: roavix"},
   };
   for (const Case& c : cases) {
     QProcess process;
-    Start(process, TestBinFile("roavix"), c.arguments);
+    process.setProcessEnvironment(env);
+    process.start(TestBinFile("roavix"), c.arguments);
     ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.arguments.join(' ').toStdString();
     EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
     EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.out)) << c.arguments.join(' ').toStdString();
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_TRUE(err.startsWith(c.err)) << c.arguments.join(' ').toStdString() << ": " << err.toStdString();
   }
 }
 
@@ -142,13 +149,18 @@ TEST_F(ProgramStart, TheFolderOnTheCommandLineIsListedAndASecondStartAddsItsFile
   Start(second, TestBinFile("roavix"), {"20140101_123300.avi"});
   ASSERT_TRUE(second.waitForFinished(20000));
   EXPECT_EQ(second.exitCode(), 0);
+  // The window comes up at once; the file is added from the event loop.
   WaitForLog(first, log, "restore and raise requested");
-  EXPECT_TRUE(log.contains(QString("list rows after adding %1 : 4").arg(RecordingFixture("20140101_123300.avi"))
-                               .toUtf8()))
-      << log.toStdString();
+  const QByteArray added =
+      QString("list rows after adding %1 : 4").arg(RecordingFixture("20140101_123300.avi")).toUtf8();
+  WaitForLog(first, log, added);
+  EXPECT_TRUE(log.contains(added)) << log.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
+  // SIGTERM ends it as closing the window does.
   first.terminate();
-  first.waitForFinished(10000);
+  ASSERT_TRUE(first.waitForFinished(10000));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST_F(ProgramStart, AMissingStringBundleEndsTheStartWithItsMessage) {
