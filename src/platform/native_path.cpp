@@ -10,7 +10,13 @@ namespace {
 constexpr char16_t kKeptByteBase = 0xDC00;  // + byte (0x80..0xFF)
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool IsKeptByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+// Unit i of `path` stands for a kept byte: a lone low surrogate of the kept
+// range. After a high surrogate it is the second half of a character above
+// U+FFFF (U+20080, say), not a byte.
+bool IsKeptByte(QStringView path, qsizetype i) {
+  const char16_t c = path[i].unicode();
+  return c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && QChar::isHighSurrogate(path[i - 1].unicode()));
+}
 
 // The length of the well-formed UTF-8 sequence at p (RFC 3629: no overlong
 // forms, no surrogates, nothing above U+10FFFF), 0 when there is none.
@@ -74,7 +80,7 @@ QByteArray NativePath(const QString& path) {
   out.reserve(path.size() * 3);
   qsizetype runStart = 0;
   for (qsizetype i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && !IsKeptByte(path[i].unicode())) continue;
+    if (i < path.size() && !IsKeptByte(path, i)) continue;
     out += QStringView(path).mid(runStart, i - runStart).toUtf8();
     if (i < path.size()) out += char(path[i].unicode() - kKeptByteBase);
     runStart = i + 1;
@@ -84,14 +90,14 @@ QByteArray NativePath(const QString& path) {
 
 QString DisplayPath(const QString& path) {
   QString out = path;
-  for (QChar& c : out)
-    if (IsKeptByte(c.unicode())) c = QChar(kReplacement);
+  for (qsizetype i = 0; i < out.size(); ++i)
+    if (IsKeptByte(path, i)) out[i] = QChar(kReplacement);
   return out;
 }
 
 bool IsTextPath(const QString& path) {
-  for (QChar c : path)
-    if (IsKeptByte(c.unicode())) return false;
+  for (qsizetype i = 0; i < path.size(); ++i)
+    if (IsKeptByte(path, i)) return false;
   return true;
 }
 

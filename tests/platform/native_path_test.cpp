@@ -25,6 +25,9 @@ TEST(NativePath, EveryByteStringComesBackAsItWas) {
       {"\xc0\xaf", false, QString("\uFFFD\uFFFD")},      // overlong '/'
       {"\xed\xb2\x80", false, QString("\uFFFD\uFFFD\uFFFD")},  // an encoded surrogate
       {"\xf4\x90\x80\x80", false, QString("\uFFFD\uFFFD\uFFFD\uFFFD")},  // above U+10FFFF
+      // U+20080, whose second UTF-16 half lies where kept bytes are carried
+      {"\xf0\xa0\x82\x80.mp4", true, QString::fromUtf8("\xf0\xa0\x82\x80.mp4")},
+      {"\xb2\xf0\xa0\x82\x80\xb2", false, QString::fromUtf8("\xef\xbf\xbd\xf0\xa0\x82\x80\xef\xbf\xbd")},
   };
   for (const Case& c : cases) {
     const QString path = PathFromNative(c.bytes);
