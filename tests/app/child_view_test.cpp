@@ -9,7 +9,11 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/native_path.h"
 #include "recordings/recording_file.h"
 #include "app/child_view.h"
 #include "app/loading_msg_dlg.h"
@@ -128,6 +132,27 @@ TEST_F(ChildViewTest, DropsOnThePictureAddInOrderAndSkipMissingPaths) {
   EXPECT_EQ(Keys().size(), 5);
   EXPECT_EQ(OpenRequests(), 1);
   EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
+}
+
+// A folder whose name is not UTF-8, dropped: its recording is listed and
+// keeps the folder's bytes.
+TEST_F(ChildViewTest, ADroppedFolderWhoseNameIsNotUtf8IsListed) {
+  QTemporaryDir dir;
+  const QByteArray folder = QFile::encodeName(dir.path()) + "/card-\xe9";
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  const QByteArray recording = folder + "/0101123000012.mp4";
+  const QByteArray bytes = ReadAll(RecordingFixture("0101123000012.mp4"));
+  const int fd = ::open(recording.constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+  ::close(fd);
+  QMimeData data;
+  data.setUrls({QUrl::fromEncoded("file://" + QFile::encodeName(dir.path()).toPercentEncoding("/") + "/card-%E9")});
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  Deliver(view->VideoWindow0(), drop);
+  ASSERT_EQ(Keys(), QStringList{"0101123000012.mp4"});
+  EXPECT_EQ(NativePath(view->ListPanel().Rows().RowKey(0)), recording);
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 }
 
 TEST_F(ChildViewTest, TheFilterMenuAndHeaderClicks) {

@@ -1,6 +1,7 @@
 // The list as the main view manages it, on the real catalogue with
 // recordings written at test time and a scripted player.
 #include <QDir>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,8 +28,10 @@ class ScriptedListingPlayback : public IListingPlayback {
   }
   int OpenRecording(int row) override {
     opened.push_back(row);
+    if (onOpen) onOpen();
     return 1;
   }
+  std::function<void()> onOpen;
 
   QString currentKey;
   int currentIndex = -1;
@@ -98,6 +101,21 @@ TEST_F(ListingTest, ADropAddsInTheDroppedOrderAndOpensTheFirstAddedRow) {
   listing.DropEnd();
   EXPECT_EQ(playback.opened, std::vector<int>{1});
   EXPECT_EQ(dialogs.MessageTexts().size(), std::size_t(told + 1));
+}
+
+// The message about what an add refused never holds its first recording
+// back: playback starts, then the one message comes.
+TEST_F(ListingTest, AnAddStartsItsFirstRecordingBeforeItTellsWhatItRefused) {
+  Make(Name(1), false, "card");
+  Make(Name(2), false, "card");
+  Make("0199123000012.mp4", false, "card");  // day 99
+  Make("0198123000012.mp4", false, "card");
+  int toldWhenOpened = -1;
+  playback.onOpen = [&] { toldWhenOpened = int(dialogs.MessageTexts().size()); };
+  listing.OpenFolder(dir.filePath("card"));
+  EXPECT_EQ(playback.opened, std::vector<int>{0});
+  EXPECT_EQ(toldWhenOpened, 0);
+  EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
 }
 
 TEST_F(ListingTest, FolderAndFileDialogsOpenTheFirstNewRowOnlyWhenRowsWereAdded) {

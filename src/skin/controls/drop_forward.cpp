@@ -1,9 +1,10 @@
 #include "skin/controls/drop_forward.h"
 
-#include <QFileInfo>
 #include <QUrl>
+#include <sys/stat.h>
 
 #include "platform/message_ids.h"
+#include "platform/native_path.h"
 #include "platform/window_message.h"
 
 namespace {
@@ -20,12 +21,13 @@ void ForwardDroppedFiles(WindowHandle view, const QMimeData* data) {
   SendMessage(view, WM_DROP_BEGIN, 0, urls.size());
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
+    // The path's own bytes: a name that is not UTF-8 stays percent-encoded in
+    // the URL, which toLocalFile would turn into replacement characters.
+    const QString path = PathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     if (path.isEmpty() || path.size() > kMaxDropPath) continue;
-    const QFileInfo info(path);
-    if (!info.exists()) continue;
-    SendMessage(view, WM_DROP_ITEM, info.isDir() ? 1 : 0,
-                reinterpret_cast<LParam>(path.utf16()));
+    struct stat info;
+    if (::stat(NativePath(path).constData(), &info) != 0) continue;
+    SendMessage(view, WM_DROP_ITEM, S_ISDIR(info.st_mode) ? 1 : 0, reinterpret_cast<LParam>(path.utf16()));
   }
   SendMessage(view, WM_DROP_END);
 }
