@@ -168,7 +168,7 @@ TEST(BashCompletion, OffersTheWordsAnOptionTakes) {
   } cases[] = {
       {{"roavix-tool", "catalogue", "card", "--filter", ""}, {"all", "normal", "readonly"}},
       {{"roavix-tool", "catalogue", "card", "--order", "d"}, {"desc"}},
-      {{"roavix-tool", "track", "a.mp4", "--format", ""}, {"json", "gpx", "csv"}},
+      {{"roavix-tool", "track", "a.mp4", "--format", ""}, {"json", "gpx", "kml", "csv"}},
       {{"roavix-tool", "play", "a.mp4", "--speed", "1/"}, {"1/4", "1/3", "1/2"}},
       {{"roavix-tool", "skin-sheet", "out.png", "--language", "104"}, {"1041", "1042", "1049"}},
       {{"roavix-tool", "play", "a.mp4", "--seconds", ""}, {}},

@@ -164,6 +164,16 @@ TEST(ToolTrackTest, DamagedSentencesNeverReachTheOutputs) {
     ASSERT_EQ(babel.exitCode, 0) << babel.err.constData();
     EXPECT_EQ(babel.out.trimmed().split('\n').size(), 1 + 2) << babel.out.constData();
 
+    // KML: the same two fixes as one line, valid for the schema's rules.
+    const ProcessRun kml = Tool({"track", path, "--format", "kml"});
+    ASSERT_EQ(kml.exitCode, 0) << kml.err.constData();
+    const QString kmlFile = dir.filePath("t.kml");
+    ASSERT_TRUE(WriteRecording(kmlFile, kml.out));
+    const ProcessRun kmlSchema = RunProgram("xmllint", {"--noout", "--schema", KML_SUBSET_XSD, kmlFile});
+    EXPECT_EQ(kmlSchema.exitCode, 0) << kmlSchema.err.constData() << kml.out.constData();
+    EXPECT_TRUE(kml.out.contains("<coordinates>11.516666,48.117300 11.518333,48.118333</coordinates>"))
+        << kml.out.constData();
+
     // CSV: a header and one row per second, every row of the header's width,
     // every number a number.
     const ProcessRun csv = Tool({"track", path, "--format", "csv"});
@@ -191,6 +201,54 @@ TEST(ToolTrackTest, DamagedSentencesNeverReachTheOutputs) {
       ASSERT_GE(mph, 0);
       EXPECT_NEAR(cells[mph].toDouble(), cells[kmh].toDouble() / 1.609344, 0.0015) << r;
     }
+  }
+}
+
+// Several recordings (a trip) give one GPX track with a segment each and one
+// KML placemark each; a recording without a fix adds an empty segment and no
+// placemark, one with a single fix a point. JSON and CSV take one recording.
+TEST(ToolTrackTest, SeveralRecordingsGiveOneTrackOfSegments) {
+  QTemporaryDir dir;
+  const auto fix = [](const char* time, const char* lat) {
+    return Nmea(QByteArray("GPRMC,") + time + ",A," + lat + ",N,01131.000,E,022.4,084.4,230394,003.1,W");
+  };
+  const QByteArray noFix = Nmea("GPRMC,123600,V,,,,,,,230394,,");
+  struct File { const char* name; std::vector<QByteArray> sentences; };
+  const File files[] = {
+      {"0323123500012.mp4", {fix("123500", "4807.000"), fix("123501", "4807.010"), fix("123502", "4807.020")}},
+      {"0323123600012.mp4", {noFix, noFix, noFix}},
+      {"0323123700012.mp4", {fix("123700", "4807.100"), noFix, noFix}},
+  };
+  QStringList paths;
+  for (const File& f : files) {
+    paths << dir.filePath(f.name);
+    ASSERT_TRUE(WriteRecording(paths.back(), Mp4WithTrack(60, f.sentences), 10 * kMiB));
+  }
+  const ProcessRun gpx = Tool(QStringList{"track"} + paths + QStringList{"--format", "gpx"});
+  ASSERT_EQ(gpx.exitCode, 0) << gpx.err.constData();
+  EXPECT_EQ(gpx.out.count("<trk>"), 1);
+  EXPECT_EQ(gpx.out.count("<trkseg>"), 3);
+  EXPECT_EQ(gpx.out.count("<trkpt "), 4);
+  const QString gpxFile = dir.filePath("trip.gpx");
+  ASSERT_TRUE(WriteRecording(gpxFile, gpx.out));
+  EXPECT_EQ(RunProgram("xmllint", {"--noout", "--schema", GPX_SUBSET_XSD, gpxFile}).exitCode, 0);
+
+  const ProcessRun kml = Tool(QStringList{"track"} + paths + QStringList{"--format", "kml"});
+  ASSERT_EQ(kml.exitCode, 0) << kml.err.constData();
+  EXPECT_EQ(kml.out.count("<Placemark>"), 2) << kml.out.constData();
+  EXPECT_EQ(kml.out.count("<LineString>"), 1);
+  EXPECT_EQ(kml.out.count("<Point>"), 1);
+  EXPECT_TRUE(kml.out.contains("<TimeSpan><begin>1994-03-23T12:35:00Z</begin><end>1994-03-23T12:35:02Z</end>"))
+      << kml.out.constData();
+  const QString kmlFile = dir.filePath("trip.kml");
+  ASSERT_TRUE(WriteRecording(kmlFile, kml.out));
+  const ProcessRun schema = RunProgram("xmllint", {"--noout", "--schema", KML_SUBSET_XSD, kmlFile});
+  EXPECT_EQ(schema.exitCode, 0) << schema.err.constData();
+
+  for (const char* format : {"json", "csv"}) {
+    const ProcessRun run = Tool(QStringList{"track"} + paths + QStringList{"--format", format});
+    EXPECT_EQ(run.exitCode, 2) << format;
+    EXPECT_EQ(run.out, QByteArray()) << format;
   }
 }
 
