@@ -36,12 +36,17 @@ void ReadScreenSize() {
   }
 }
 
-// Debug messages, and the web engine's account of its graphics set-up, are
-// for developers: off unless asked for with --verbose. QT_LOGGING_RULES
-// still has the last word.
+// Debug messages, the web engine's account of its graphics set-up and the
+// browser's own log lines are for developers: off unless asked for with
+// --verbose. QT_LOGGING_RULES still has the last word, and a --log-level in
+// QTWEBENGINE_CHROMIUM_FLAGS too (it comes after ours).
 void SetLoggingRules(bool verbose) {
   QLoggingCategory::setFilterRules(verbose ? QStringLiteral("roavix.*.debug=true")
                                            : QStringLiteral("*.debug=false\nqt.webenginecontext.info=false"));
+  if (!verbose) {
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3" + (flags.isEmpty() ? QByteArray() : " " + flags));
+  }
 }
 
 }  // namespace

@@ -259,8 +259,12 @@ TEST_F(DesktopSession, QuietByDefaultAndTalkativeWhenAsked) {
     ASSERT_TRUE(viewer.waitForFinished(5000));
     const QByteArray err = viewer.readAllStandardError();
     EXPECT_EQ(err.contains("list rows after adding"), c.debug) << err.toStdString();
-    // The web engine's report of its graphics set-up.
-    EXPECT_FALSE(err.contains("GL Type") && !c.debug) << err.toStdString();
+    // The web engine's report of its graphics set-up, and the browser's own
+    // log lines ("[pid:tid:date:ERROR:file.cc(126)] ...").
+    if (!c.debug) {
+      EXPECT_FALSE(err.contains("GL Type")) << err.toStdString();
+      EXPECT_FALSE(err.contains(":ERROR:")) << err.toStdString();
+    }
   }
 }
 
