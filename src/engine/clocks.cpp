@@ -51,9 +51,18 @@ void TogglePause(VideoState* vs) {
   vs->paused = !vs->paused.load();
 }
 
+// Paused with no picture waiting (one after a seek or a step would be) and
+// no rebuild of the renderer counting events: a refresh would do nothing, so
+// the event thread is left asleep.
+static bool NothingToRefresh(VideoState* vs) {
+  if (!vs->paused.load() || resetCountdown.load() > 0) return false;
+  std::lock_guard guard(vs->pictureLock);
+  return vs->pictureCount == 0;
+}
+
 void RefreshLoop(VideoState* vs) {
   while (!vs->abortRequest.load()) {
-    if (!vs->refreshPending.exchange(1)) {
+    if (!NothingToRefresh(vs) && !vs->refreshPending.exchange(1)) {
       if (!PushEngineEvent(EventRefresh, vs)) vs->refreshPending = 0;
     }
     EngineSleepMs(kRefreshTickMs);

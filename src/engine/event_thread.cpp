@@ -15,8 +15,15 @@ using namespace engine_wide;
 namespace {
 
 constexpr int kEventCount = 5;
+// Events that SDL itself queues are looked for at least this often (ms).
+constexpr Uint32 kIdleLookMs = 50;
 
 std::thread eventThread;
+// Posted with every engine event: the thread sleeps on it while its queue is
+// empty. (SDL_WaitEvent looks into the queue every millisecond when SDL has
+// no video subsystem to wait on, which keeps an idle viewer busy.) Made once
+// and kept for the program's life, so that no late push meets it freed.
+SDL_sem* wake = nullptr;
 
 // Runs fn with the event's state while it is still the live one.
 template <typename Fn>
@@ -48,8 +55,8 @@ void EventLoop() {
   EngineSleepMs(1);
   SDL_Event event;
   for (;;) {
-    if (!SDL_WaitEvent(&event)) {
-      EngineSleepMs(1);
+    if (!SDL_PollEvent(&event)) {
+      SDL_SemWaitTimeout(wake, kIdleLookMs);
       continue;
     }
     RebuildWatch();
@@ -87,6 +94,8 @@ bool StartEventThread() {
   EventQuit = first + 2;
   EventResume = first + 3;
   EventFinished = first + 4;
+  if (!wake) wake = SDL_CreateSemaphore(0);
+  if (!wake) return false;
   eventThread = std::thread(EventLoop);
   return true;
 }
@@ -102,5 +111,7 @@ bool PushEngineEvent(std::uint32_t code, VideoState* vs) {
   event.user.code = 0;  // channel
   event.user.data1 = vs;
   event.user.data2 = vs ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(vs->serial)) : nullptr;
-  return SDL_PushEvent(&event) > 0;
+  const bool pushed = SDL_PushEvent(&event) > 0;
+  if (pushed && wake) SDL_SemPost(wake);
+  return pushed;
 }
