@@ -28,7 +28,6 @@ constexpr int kFullScreenOverlayId = 1;
 constexpr std::uint32_t kShadowColour = 0xFF646464;
 constexpr std::uint32_t kLightColour = 0xFFF0F0F0;
 // A step back in a stream that names no picture rate.
-constexpr double kDefaultPictureSeconds = 1.0 / 30;
 
 bool engineStarted = false;
 
@@ -42,7 +41,7 @@ void SetSpeed(VideoState* vs, double speed) {
   if (!vs->containerOpen.load() || vs->ended.load() || vs->seekRequest.load()) return;
   const double shown = vs->videoCurrentPts.load();
   vs->seekFlags = vs->seekFlags.load() & ~kSeekByteFlag;
-  vs->seekTarget = static_cast<std::int64_t>(std::max(shown + kSeekSettleDistance, 0.0) * 1000000.0);
+  vs->seekTarget = static_cast<std::int64_t>(std::max(shown + SeekSettleDistance(vs), 0.0) * 1000000.0);
   vs->seekRelative = 0;
   vs->seekRequest = 1;
 }
@@ -212,7 +211,7 @@ void EngineStepBack(VideoState* vs) {
   const double previous = std::max(vs->videoCurrentPts.load() - picture, 0.0);
   // After a seek the first picture shown is the first at or after the target
   // less the settle distance: aim half a picture after the previous one.
-  const double target = previous + kSeekSettleDistance - picture / 2;
+  const double target = previous + SeekSettleDistance(vs) - picture / 2;
   vs->seekFlags = vs->seekFlags.load() & ~kSeekByteFlag;
   vs->seekTarget = static_cast<std::int64_t>(std::max(target, 0.0) * 1000000.0);
   vs->seekRelative = 0;

@@ -68,7 +68,7 @@ bool BeforeSeekTarget(VideoState* vs, const AVPacket* packet) {
   if (stamp == AV_NOPTS_VALUE) return false;
   const double margin = packet->pts != AV_NOPTS_VALUE ? 0.0 : kReorderMargin;
   const double time = stamp * av_q2d(vs->videoStream->time_base);
-  return time < static_cast<double>(vs->settleTargetUs.load()) / 1e6 - kSeekSettleDistance - margin;
+  return time < static_cast<double>(vs->settleTargetUs.load()) / 1e6 - SeekSettleDistance(vs) - margin;
 }
 
 }  // namespace
@@ -330,7 +330,7 @@ void VideoDecodeLoop(VideoState* vs) {
         pos = heldPos;
         r = 1;
       } else if (r > 0) {
-        const double from = static_cast<double>(vs->settleTargetUs.load()) / 1e6 - kSeekSettleDistance;
+        const double from = static_cast<double>(vs->settleTargetUs.load()) / 1e6 - SeekSettleDistance(vs);
         const bool early = decodedPts != AV_NOPTS_VALUE && decodedPts * av_q2d(timeBase) < from;
         if (oldPlace || early) {
           av_frame_unref(held);

@@ -29,8 +29,8 @@ inline constexpr double kUntimed = std::numeric_limits<double>::quiet_NaN();
 // "none" for frameLastPts after a seek.
 inline constexpr double kNoPts = -9.223372036854776e18;
 inline constexpr int kSeekSettleStart = 4;
-// After a seek, pictures from this far before the target on are shown.
-inline constexpr double kSeekSettleDistance = 0.1;  // seconds
+// The time of a picture when the recording gives none (seconds).
+inline constexpr double kDefaultPictureSeconds = 1.0 / 30;
 inline constexpr int kAudioBuffer2Bytes = 768000;
 inline constexpr int kSilenceBytes = 1024;
 inline constexpr int kAudioDiffAvgCount = 20;
@@ -221,6 +221,12 @@ void NextPicture(VideoState* vs);
 // ever pending, so the next waits for the display side (-1 aborted, 0 a seek
 // came meanwhile and the picture is of the old place, 1 the slot is free);
 // the filled slot at index becomes the pending picture.
+// After a seek the first picture shown is the one on screen at the target:
+// the first whose time is less than a picture's time before it (seconds).
+inline double SeekSettleDistance(const VideoState* vs) {
+  const double tick = vs->frameTick;
+  return 0.99 * (tick > 0 ? tick : kDefaultPictureSeconds);
+}
 void ClearPictureQueue(VideoState* vs);
 bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat, std::size_t bytes);
 int WaitForFreeSlot(VideoState* vs);

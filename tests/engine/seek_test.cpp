@@ -62,8 +62,9 @@ class SeekTest : public EngineSuite {
 };
 
 constexpr double kFrame = 1.0 / 30;
-// The first picture shown is the first at or after the target less this.
-constexpr double kBefore = 0.1;
+// The first picture shown is the one on screen at the target: it starts
+// less than a picture before it.
+constexpr double kBefore = kFrame;
 
 TEST_F(SeekTest, RandomSeeksShowThePictureAtTheTarget) {
   struct Case {
