@@ -11,7 +11,6 @@ fixtures=$2
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 viewer=
-# The viewer is ended with SIGKILL: the web engine catches SIGTERM.
 cleanup() {
   local status=$?
   if [[ -n $viewer ]]; then
@@ -97,4 +96,12 @@ done
 grep -q "list rows after adding $card : 2" "$work/viewer.log" || { cat "$work/viewer.log" >&2; fail "the viewer did not list the card"; }
 grep -q "dialog message" "$work/viewer.log" && { cat "$work/viewer.log" >&2; fail "the viewer showed a message"; }
 kill -0 "$viewer" || fail "the viewer ended"
+# SIGTERM ends it as its close button does.
+kill -TERM "$viewer"
+for _ in $(seq 200); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$viewer" 2>/dev/null && fail "the viewer did not end on SIGTERM"
+status=0
+wait "$viewer" || status=$?
+viewer=
+[[ $status == 0 ]] || fail "the viewer ended with $status on SIGTERM"
 echo "package $(basename "$deb"): lintian clean, unpacked programs run"
