@@ -16,7 +16,7 @@ namespace {
 // Strings of the catalogue's messages and row labels.
 constexpr int kStringNormal = 165, kStringReadOnly = 166;
 constexpr int kStringAlreadyInList = 170, kStringNotRecordingName = 171;
-constexpr int kStringInUse = 215, kStringUnreadable = 237;
+constexpr int kStringInUse = 215, kStringUnreadable = 237, kStringSidecarUnreadable = 243;
 constexpr int kStringNoRecordingInFolder = 262, kStringNotReadableRecording = 263;
 
 // MP4 names carry no year and no seconds.
@@ -213,9 +213,18 @@ RecordingEntry* DataDirStruct::LoadTrack(const QString& key) {
   RecordingEntry& e = *it->second;
   if (e.path.isEmpty()) return &e;
   if (e.track.videoFrames > 0 && e.track.sampleCount > 0) return &e;
-  if (e.kind == KindAvi && e.track.sidecar == kSidecarFound) {
-    ReadSidecarTrack(e.track, e.path);
-    return &e;
+  if (e.kind == KindAvi) {
+    // A sidecar that is there but cannot be read is said; the recording
+    // then plays without GPS data, as without a sidecar.
+    QString problem;
+    ReadSidecarTrack(e.track, e.path, &problem);
+    if (!problem.isEmpty()) {
+      const QString sidecar = SidecarPath(e.path);
+      Show(LoadLocalString(kStringSidecarUnreadable, language).arg(RecordingFileName(sidecar), problem),
+           sidecar + ": " + problem);
+      return &e;
+    }
+    if (e.track.sidecar == kSidecarFound) return &e;
   }
   bool held = false;
   const int result = ReadMp4Track(e.track, e.path, &held);

@@ -50,5 +50,8 @@ void BackFillTrack(DrivingTrack& track, int firstValid);
 int ReadMp4Track(DrivingTrack& track, const QString& path, bool* held = nullptr);
 
 // Always 1; reads only when the track's sidecar flag is set and it has no
-// samples yet.
-int ReadSidecarTrack(DrivingTrack& track, const QString& path);
+// samples yet. problem, when given: why a sidecar that exists could not be
+// read (it cannot be opened, is too large or cannot be read to its end),
+// also when the flag is not set because the probe could not open it; empty
+// when it was read or there is none.
+int ReadSidecarTrack(DrivingTrack& track, const QString& path, QString* problem = nullptr);

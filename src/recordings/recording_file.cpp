@@ -24,12 +24,16 @@ RecordingFile::~RecordingFile() {
 
 bool RecordingFile::Open(const QString& path) {
   held = false;
+  error.clear();
   if (fd >= 0) ::close(fd);
   // Only a regular file, and without waiting: a named pipe or a device under
   // a recording's name is not one.
   RegularFile file = RegularFile::Open(path);
   fd = file.Release();
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error = file.Error();
+    return false;
+  }
   size = file.Size();
   // A read lease is refused (EAGAIN) while any process has the file open for
   // writing. Other errors (no lease support, not the owner) say nothing.
@@ -37,6 +41,7 @@ bool RecordingFile::Open(const QString& path) {
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
   } else if (errno == EAGAIN) {
     held = true;
+    error = QStringLiteral("in use by another program");
     ::close(fd);
     fd = -1;
     return false;

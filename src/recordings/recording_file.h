@@ -26,6 +26,9 @@ class RecordingFile {
   bool IsOpen() const { return fd >= 0; }
   // After a failed Open: the file is there but another program writes it.
   bool Held() const { return held; }
+  // After a failed Open: why, in a few words ("no such file", "permission
+  // denied", "a folder, not a file", "in use by another program", ...).
+  QString Error() const { return error; }
   std::int64_t Size() const { return size; }
   // Reads up to n bytes at offset; gives the number read (0 past the end or
   // on an error).
@@ -39,6 +42,7 @@ class RecordingFile {
   int fd = -1;
   bool held = false;
   std::int64_t size = 0;
+  QString error;
 };
 
 inline std::uint32_t BigEndian32(const unsigned char* p) {

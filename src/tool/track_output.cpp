@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/native_path.h"
 #include "recordings/container_probe.h"
 #include "recordings/gps_track.h"
 #include "recordings/recording_file.h"
@@ -80,12 +81,18 @@ QString ReadToolTrack(const QString& path, DrivingTrack& track) {
     track.videoFrames = probe.result;
     // The sidecar is read even when the probe refuses the AVI file itself;
     // without one the recording has no GPS data: an empty track, as the
-    // viewer shows it.
+    // viewer shows it. One that is there but cannot be read is bad input.
+    const QString sidecar = SidecarPath(path);
     RecordingFile side;
     unsigned char magic[4];
-    if (side.Open(SidecarPath(path)) && side.ReadExact(0, magic, 4) && std::equal(magic, magic + 4, "KESP"))
+    if (side.Open(sidecar)) {
+      if (!side.ReadExact(0, magic, 4) || !std::equal(magic, magic + 4, "KESP"))
+        return QString("its GPS sidecar %1 is none (it does not begin with KESP)").arg(DisplayPath(sidecar));
       track.sidecar = kSidecarFound;
-    ReadSidecarTrack(track, path);
+    }
+    QString problem;
+    ReadSidecarTrack(track, path, &problem);
+    if (!problem.isEmpty()) return QString("its GPS sidecar %1 cannot be read: %2").arg(DisplayPath(sidecar), problem);
     return {};
   }
   bool held = false;

@@ -207,6 +207,65 @@ TEST_F(DataDirTest, TracksAndRepairOffer) {
   EXPECT_EQ(catalogue.LoadTrack(key), nullptr);
 }
 
+// An AVI recording's sidecar that is there but cannot be read is said, with
+// its name and the reason; the recording plays without GPS data. A missing
+// sidecar says nothing.
+TEST_F(DataDirTest, ASidecarThatCannotBeReadIsSaid) {
+  const QByteArray rmc = Nmea("GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W");
+  const QByteArray good = QByteArray("KESP\0", 5) + char(rmc.size()) + rmc;
+  enum class Side { kMissing, kReadable, kFolder, kPipe, kDanglingLink, kTooLarge, kFolderAfterTheAdd };
+  struct Case {
+    const char* what;
+    Side side;
+    const char* reason;  // nullptr: nothing is said
+  };
+  const Case cases[] = {
+      {"missing", Side::kMissing, nullptr},
+      {"readable", Side::kReadable, nullptr},
+      {"a folder", Side::kFolder, "a folder, not a file"},
+      {"a named pipe", Side::kPipe, "not a regular file (a named pipe)"},
+      {"a link to nothing", Side::kDanglingLink, "a link to a file that cannot be opened: no such file"},
+      {"too large", Side::kTooLarge, "too large (70005 bytes; at most 65539)"},
+      {"a folder once listed", Side::kFolderAfterTheAdd, "a folder, not a file"},
+  };
+  std::vector<std::pair<QString, QString>> said;
+  catalogue.refusalSink = [&said](const QString& message, const QString& details) {
+    said.emplace_back(message, details);
+  };
+  for (const Case& c : cases) {
+    const QString sub = QString::number(static_cast<int>(c.side));
+    const QString path = Make("20140101_123300.avi", AviHeader(90, 1920, 1080), false, sub);
+    const QString sidecar = QDir(dir.filePath(sub)).filePath("20140101_123300.DAT");
+    const QByteArray name = NativePath(sidecar);
+    switch (c.side) {
+      case Side::kMissing: break;
+      case Side::kReadable:
+      case Side::kFolderAfterTheAdd: ASSERT_TRUE(WriteRecording(sidecar, good)); break;
+      case Side::kFolder: ASSERT_EQ(::mkdir(name.constData(), 0700), 0); break;
+      case Side::kPipe: ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); break;
+      case Side::kDanglingLink: ASSERT_EQ(::symlink("nowhere.DAT", name.constData()), 0); break;
+      case Side::kTooLarge: ASSERT_TRUE(WriteRecording(sidecar, good + QByteArray(70005 - good.size(), 'x'))); break;
+    }
+    ASSERT_EQ(catalogue.AddFile(path, list), 1) << c.what;
+    if (c.side == Side::kFolderAfterTheAdd) {
+      ASSERT_TRUE(QFile::remove(sidecar));
+      ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+    }
+    said.clear();
+    ASSERT_TRUE(catalogue.LoadTrack(path)) << c.what;
+    int count = 0;
+    if (!c.reason) {
+      EXPECT_TRUE(said.empty()) << c.what;
+      EXPECT_EQ(catalogue.GetTrack(path, &count) != nullptr, c.side == Side::kReadable) << c.what;
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1u) << c.what;
+    EXPECT_EQ(said[0].first, Str(243).arg("20140101_123300.DAT", c.reason)) << c.what;
+    EXPECT_EQ(said[0].second, sidecar + ": " + c.reason) << c.what;
+    EXPECT_EQ(catalogue.GetTrack(path, &count), nullptr) << c.what;
+  }
+}
+
 TEST_F(DataDirTest, RowsFollowTheRecordingTimeWhateverTheFolderOrder) {
   struct Case {
     const char* what;

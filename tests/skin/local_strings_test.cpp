@@ -14,7 +14,7 @@ namespace {
 const int kStringNumbers[] = {160, 161, 162, 165, 166, 169, 170, 171, 175, 176, 177, 178, 179,
                               180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 192, 193, 194,
                               195, 196, 197, 198, 199, 200, 201, 202, 205, 210, 212, 213, 214,
-                              215, 227, 232, 235, 236, 237, 238, 240, 241, 242, 250};
+                              215, 227, 232, 235, 236, 237, 238, 240, 241, 242, 243, 250};
 const std::uint16_t kLanguages[] = {kLangEnglish, kLangJapanese, kLangKorean, kLangRussian};
 
 class LocalStrings : public testing::Test {

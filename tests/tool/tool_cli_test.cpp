@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,43 @@ TEST(ToolTrackTest, AviWithoutSidecarGivesAnEmptyTrack) {
     } else {
       EXPECT_FALSE(run.out.contains("<trkpt")) << run.out.constData();
     }
+  }
+}
+
+// A sidecar that is there but cannot be read is bad input (exit 2, its name
+// and the reason on stderr, nothing on stdout); a missing one is no error.
+TEST(ToolTrackTest, ASidecarThatCannotBeReadIsBadInput) {
+  struct Case {
+    const char* what;
+    std::function<bool(const QString&)> put;
+    const char* message;  // nullptr: exit 0 and nothing on stderr
+  };
+  const Case cases[] = {
+      {"missing", [](const QString&) { return true; }, nullptr},
+      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, " cannot be read: a folder, not a file"},
+      {"a named pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+       " cannot be read: not a regular file (a named pipe)"},
+      {"too large", [](const QString& p) { return WriteRecording(p, QByteArray("KESP\0", 5), 65540); },
+       " cannot be read: too large (65540 bytes; at most 65539)"},
+      {"not a sidecar", [](const QString& p) { return WriteRecording(p, "GPS!data"); },
+       " is none (it does not begin with KESP)"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString avi = dir.filePath("20140101_123300.avi");
+    const QString sidecar = dir.filePath("20140101_123300.DAT");
+    ASSERT_TRUE(WriteRecording(avi, AviHeader(90, 1920, 1080), 10 * kMiB));
+    ASSERT_TRUE(c.put(sidecar)) << c.what;
+    const ProcessRun run = Tool({"track", avi});
+    if (!c.message) {
+      EXPECT_EQ(run.exitCode, 0) << c.what;
+      EXPECT_EQ(run.err, QByteArray()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 2) << c.what;
+    EXPECT_TRUE(run.err.contains((avi + ": its GPS sidecar " + sidecar + c.message).toUtf8()))
+        << c.what << ": " << run.err.constData();
+    EXPECT_EQ(run.out, QByteArray()) << c.what;
   }
 }
 
