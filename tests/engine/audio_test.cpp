@@ -212,6 +212,26 @@ class SoundAndPictures {
     return differences[differences.size() / 2];
   }
 
+  // How fast the disk driver took the sound over the pictures picked, as a
+  // share of its rate. It sleeps a whole number of milliseconds after each
+  // write (21 ms for 21.3 ms of sound), so it runs 1.6 % fast when idle and
+  // slower with every late wake-up on a loaded machine (0.93 seen at a load
+  // of 3 per core). The engine lines the sound up once, against the picture
+  // on screen, and then corrects it only beyond two device buffers (42.7 ms
+  // at 48 kHz) and by at most 10 %: a device off its rate drifts to the edge
+  // of that band. Given with a failure, to tell such a device from a fault
+  // of the sync.
+  double DevicePace(const std::function<bool(const ShownWithSound&)>& picked) {
+    const ShownWithSound* first = nullptr;
+    const ShownWithSound* last = nullptr;
+    const std::vector<ShownWithSound> shown = Shown();
+    for (const ShownWithSound& s : shown)
+      if (picked(s)) (first ? last : first) = &s;
+    if (!first || !last || last->callbackUs <= first->callbackUs) return std::nan("");
+    const double seconds = (last->callbackUs - first->callbackUs) / 1e6;
+    return (last->callbackByte - first->callbackByte) / seconds / (2.0 * channels_ * rate_);
+  }
+
  private:
   QString file_;
   VideoState* vs_ = nullptr;
@@ -244,12 +264,13 @@ TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
         first = s.shownTime;
         break;
       }
-    const double median = run.MedianDifference([&](const ShownWithSound& s) {
+    const auto picked = [&](const ShownWithSound& s) {
       const double since = s.shownTime - first;
       return s.seeks == seeks && since >= 0.5 && since <= 1.5;
-    });
+    };
+    const double median = run.MedianDifference(picked);
     ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
-    EXPECT_NEAR(median, 0.0, 0.040);
+    EXPECT_NEAR(median, 0.0, 0.040) << "device pace " << run.DevicePace(picked);
   }
 }
 
@@ -280,12 +301,13 @@ TEST_F(AudioTest, SoundLinesUpWithThePictureBackAtNormalSpeed) {
         },
         10000));
     ASSERT_TRUE(run.Close());
-    const double median = run.MedianDifference([&](const ShownWithSound& s) {
+    const auto picked = [&](const ShownWithSound& s) {
       const double since = s.shownTime - back;
       return s.speed == 1.0 && since >= 0.5 && since <= 1.5;
-    });
+    };
+    const double median = run.MedianDifference(picked);
     ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
-    EXPECT_NEAR(median, 0.0, 0.040);
+    EXPECT_NEAR(median, 0.0, 0.040) << "device pace " << run.DevicePace(picked);
   }
 }
 
