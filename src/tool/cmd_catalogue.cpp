@@ -1,29 +1,14 @@
 // roavix-tool catalogue FOLDER [--filter all|normal|readonly] [--order asc|desc]
 // [--grouped]: the recording list of a folder as the viewer lists it.
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
-#include <sys/stat.h>
 
-#include "platform/native_path.h"
-#include "platform/program_files.h"
-#include "platform/scripted_dialogs.h"
-#include "recordings/container_probe.h"
-#include "recordings/data_dir.h"
-#include "skin/local_strings.h"
+#include "tool/tool_catalogue.h"
 #include "tool/tool_command.h"
 
 namespace {
-
-// A path as text ("path", bytes that are not UTF-8 shown as U+FFFD) and, when
-// the text cannot give the bytes back, the exact bytes in base64
-// ("pathBase64").
-void AddPathFields(QJsonObject& object, const QString& path) {
-  object["path"] = DisplayPath(path);
-  if (!IsTextPath(path)) object["pathBase64"] = QString::fromLatin1(NativePath(path).toBase64());
-}
 
 // Fields for scripts, which the localized type label and the short date do
 // not serve: the lock as a flag, and the date and time the name gives (an MP4
@@ -74,29 +59,10 @@ int RunCatalogue(const QStringList& args) {
   }
   if (folder.isEmpty())
     return ToolUsageError(ToolUsage("catalogue"));
-  struct stat st;
-  if (::stat(NativePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return ToolUsageError(QString("%1: not a folder").arg(DisplayPath(folder)));
-  if (!StringBundleLoaded()) {
-    const QString bundle = BesideProgram(StringBundleFileName());
-    if (!QFileInfo::exists(bundle)) return ToolUsageError(MissingProgramFileMessage(StringBundleFileName()));
-    if (!LoadStringBundle(bundle)) return ToolUsageError(QString("cannot load the string bundle %1").arg(bundle));
-  }
-
-  SetProbeDiagnostics(stderr);
-  ScriptedDialogs silent;  // the refusals are reported in the output instead
   DataDirStruct catalogue;
-  catalogue.language = UserUiLanguage();
-  QJsonArray refused;
-  catalogue.refusalObserver = [&](int number, const QString& path, const QString& message) {
-    QJsonObject refusal{{"string", number}, {"message", message}};
-    AddPathFields(refusal, path);
-    refused.append(refusal);
-  };
   MemoryRecordingList list;
-  catalogue.AddFolder(folder, list);
-  list.DeleteAllRows();
-  catalogue.FillList(list, filter, order, grouped);
+  QJsonArray refused;
+  if (const int error = LoadFolderCatalogue(folder, catalogue, list, refused, filter, order, grouped)) return error;
 
   QJsonArray rows;
   for (int r = 0; r < list.RowCount(); ++r) {

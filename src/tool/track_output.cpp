@@ -16,6 +16,7 @@
 #include "recordings/container_probe.h"
 #include "recordings/gps_track.h"
 #include "recordings/recording_file.h"
+#include "recordings/trip_list.h"
 #include "tool/tool_command.h"
 
 namespace {
@@ -32,12 +33,6 @@ QString CsvChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) ? Q
 
 double Rounded(double v, double scale) { return std::round(v * scale) / scale; }
 
-// Signed decimal degrees, rounded to the micro-degrees the sample holds: the
-// hemisphere gives the sign even when the whole degrees are 0.
-double Degrees(std::int32_t whole, std::int32_t micro, char hemisphere, char negative) {
-  const double v = std::abs(double(whole)) + micro / 1e6;
-  return Rounded(hemisphere == negative || whole < 0 ? -v : v, 1e6);
-}
 double SpeedMph(const GpsSample& s) { return Rounded(s.speedKnots * kMphPerKnot, 1e3); }
 
 // A sample the outputs may treat as a place: a valid fix with numbers in range.
@@ -58,10 +53,10 @@ bool Drawn(const GpsSample& s) { return RealFix(s) && !SampleUtc(s).isEmpty(); }
 
 }  // namespace
 
-double SampleLatitude(const GpsSample& s) { return Degrees(s.latDegrees, s.latMicro, s.latHemisphere, 'S'); }
-double SampleLongitude(const GpsSample& s) { return Degrees(s.lngDegrees, s.lngMicro, s.lngHemisphere, 'W'); }
+// Rounded to the micro-degrees the sample holds.
+double SampleLatitude(const GpsSample& s) { return Rounded(FixLatitude(s), 1e6); }
+double SampleLongitude(const GpsSample& s) { return Rounded(FixLongitude(s), 1e6); }
 double SampleSpeedKmh(const GpsSample& s) { return Rounded(s.speedKnots * kKmhPerKnot, 1e3); }
-bool RealFix(const GpsSample& s) { return ValidFix(s) && s.mark == 0; }
 
 QString SampleUtc(const GpsSample& s) {
   const QDate date = GpsDate(s.date);

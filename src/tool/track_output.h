@@ -23,11 +23,9 @@ QByteArray TrackKml(const std::vector<NamedTrack>& tracks);
 // withFile: a first column naming each row's recording (for several).
 QByteArray TrackCsv(const std::vector<NamedTrack>& tracks, bool withFile);
 
-// Signed decimal degrees and km/h of a sample; a real fix: a valid position
-// in range that no back-fill copied.
+// Signed decimal degrees and km/h of a sample, rounded to what it holds.
 double SampleLatitude(const GpsSample& s);
 double SampleLongitude(const GpsSample& s);
 double SampleSpeedKmh(const GpsSample& s);
-bool RealFix(const GpsSample& s);
 // "yyyy-mm-ddThh:mm:ssZ" of a sample, empty without a date and time.
 QString SampleUtc(const GpsSample& s);

@@ -1,0 +1,86 @@
+#include "tool/tool_catalogue.h"
+
+#include <QFileInfo>
+#include <QTimeZone>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "platform/native_path.h"
+#include "platform/program_files.h"
+#include "platform/scripted_dialogs.h"
+#include "recordings/container_probe.h"
+#include "skin/local_strings.h"
+#include "tool/tool_command.h"
+#include "tool/track_output.h"
+
+void AddPathFields(QJsonObject& object, const QString& path) {
+  object["path"] = DisplayPath(path);
+  if (!IsTextPath(path)) object["pathBase64"] = QString::fromLatin1(NativePath(path).toBase64());
+}
+
+int LoadFolderCatalogue(const QString& folder, DataDirStruct& catalogue, MemoryRecordingList& list,
+                        QJsonArray& refused, int filter, int order, bool grouped) {
+  struct stat st;
+  if (::stat(NativePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return ToolUsageError(QString("%1: not a folder").arg(DisplayPath(folder)));
+  if (!StringBundleLoaded()) {
+    const QString bundle = BesideProgram(StringBundleFileName());
+    if (!QFileInfo::exists(bundle)) return ToolUsageError(MissingProgramFileMessage(StringBundleFileName()));
+    if (!LoadStringBundle(bundle)) return ToolUsageError(QString("cannot load the string bundle %1").arg(bundle));
+  }
+
+  SetProbeDiagnostics(stderr);
+  ScriptedDialogs silent;  // the refusals are reported in the output instead
+  catalogue.language = UserUiLanguage();
+  catalogue.refusalObserver = [&](int number, const QString& path, const QString& message) {
+    QJsonObject refusal{{"string", number}, {"message", message}};
+    AddPathFields(refusal, path);
+    refused.append(refusal);
+  };
+  catalogue.AddFolder(folder, list);
+  list.DeleteAllRows();
+  catalogue.FillList(list, filter, order, grouped);
+  catalogue.refusalObserver = nullptr;
+  return 0;
+}
+
+int LoadFolderTrips(const QString& folder, int gapSeconds, FolderTrips& out) {
+  DataDirStruct catalogue;
+  MemoryRecordingList list;
+  if (const int error = LoadFolderCatalogue(folder, catalogue, list, out.refused)) return error;
+  for (int r = 0; r < list.RowCount(); ++r) {
+    const RecordingEntry* e = catalogue.Entry(list.RowKey(r));
+    if (!e) continue;
+    RecordingEntry read = *e;
+    // A track that cannot be read leaves the recording without GPS data; an
+    // unfinished recording is told by its span.
+    ReadToolTrack(read.path, read.track);
+    out.recordings.push_back(TripRecordingOf(read));
+  }
+  out.trips = GroupTrips(out.recordings, gapSeconds);
+  return 0;
+}
+
+QDateTime ParseToolTime(const QString& text) {
+  for (const char* format : {"yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz"}) {
+    QDateTime t = QDateTime::fromString(text, format);
+    if (t.isValid()) return QDateTime(t.date(), t.time(), QTimeZone::utc());
+  }
+  return {};
+}
+
+QString ToolTime(const QDateTime& t) { return t.toString("yyyy-MM-ddTHH:mm:ss.zzz"); }
+
+int TripAt(const FolderTrips& trips, const QDateTime& t) {
+  for (std::size_t i = 0; i < trips.trips.size(); ++i)
+    if (trips.trips[i].start <= t && t <= trips.trips[i].end) return int(i);
+  return -1;
+}
+
+bool ParseTripGap(const QString& text, int* seconds) {
+  bool ok = false;
+  const int v = text.toInt(&ok);
+  if (!ok || v < 0 || v > 3600) return false;
+  *seconds = v;
+  return true;
+}
