@@ -152,6 +152,9 @@ TEST_F(ChildViewTest, ADroppedFolderWhoseNameIsNotUtf8IsListed) {
   Deliver(view->VideoWindow0(), drop);
   ASSERT_EQ(Keys(), QStringList{"0101123000012.mp4"});
   EXPECT_EQ(NativePath(view->ListPanel().Rows().RowKey(0)), recording);
+  // The row's tip shows the whole path, the byte as a replacement character.
+  EXPECT_EQ(view->ListPanel().List().topLevelItem(0)->toolTip(3), DisplayPath(PathFromNative(recording)));
+  EXPECT_TRUE(view->ListPanel().List().topLevelItem(0)->toolTip(3).contains(QChar(0xFFFD)));
   EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 }
 

@@ -66,6 +66,9 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent) : QTreeWidget(parent), skinHeader(
   setUniformRowHeights(true);
   setItemsExpandable(false);
   setAllColumnsShowFocus(true);
+  // The list lives in a panel window of its own, which is seldom the active
+  // one; its rows' tips show all the same.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
