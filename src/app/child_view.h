@@ -106,6 +106,11 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   IViewPlayback& Playback() { return *playback; }
   IViewSnapshot& Snapshot() { return *snapshot; }
 
+  // Where the add dialogs start: the folder last opened through them.
+  const QString& LastFolder() const { return lastFolder; }
+  void SetLastFolder(const QString& folder);
+  std::function<void()> onLastFolderChanged;
+
   // The filter menu's choice at a screen point; tests replace the menu.
   std::function<int(QPoint globalPos, const std::vector<FilterMenuItem>& items)> runFilterMenu;
 
@@ -158,4 +163,5 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   int currentRow = -1;
   bool built = false;
   QRect dragRect;  // the frame's outline during a border drag; empty when none
+  QString lastFolder;
 };

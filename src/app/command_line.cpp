@@ -19,6 +19,9 @@ const std::vector<ProgramOption>& ProgramOptions() {
       {{"-h", "--help"}, "show this help and end", [](CommandLine& c) { c.action = CommandLine::Action::Help; }},
       {{"--version"}, "show the version and end", [](CommandLine& c) { c.action = CommandLine::Action::Version; }},
       {{"--verbose"}, "write the program's debug messages to stderr", [](CommandLine& c) { c.verbose = true; }},
+      {{"--reset-settings"}, "forget what earlier runs remembered (volume, unit, folders,\n"
+                             "                   panels, window place: [State] of Roavix.conf)",
+       [](CommandLine& c) { c.resetSettings = true; }},
   };
   return options;
 }

@@ -11,6 +11,7 @@ struct CommandLine {
   Action action = Action::Run;
   QStringList paths;     // absolute, in the given order
   bool verbose = false;  // the program's debug messages on stderr
+  bool resetSettings = false;  // forget the remembered state before starting
   QString error;         // for Error: the message
 };
 

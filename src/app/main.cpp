@@ -15,6 +15,7 @@
 #include "app/main_frame.h"
 #include "app/playback/view_playback.h"
 #include "app/snapshot/view_snapshot.h"
+#include "app/view/view_state_keeper.h"
 #include "platform/dialogs.h"
 #include "platform/logging_dialogs.h"
 #include "platform/native_path.h"
@@ -109,6 +110,7 @@ int main(int argc, char* argv[]) {
   const auto endStatus = [](int result) {
     return QuitSignals::Received() ? QuitSignals::ExitStatus(QuitSignals::Received()) : result;
   };
+  if (command.resetSettings) ForgetViewState();
 
   const QString bundlePath = BesideProgram(StringBundleFileName());
   QString bundleError;
@@ -153,6 +155,8 @@ int main(int argc, char* argv[]) {
           [&playback] { playback.FullScreen().LeaveFullScreen(); }, *view.DefogDialog(), AppDialogs(),
           view.Language());
       view.SetSnapshot(&snapshot);
+      // What the last run remembered; written again as it changes and at the end.
+      ViewStateKeeper remembered(view, playback.Controller(), playback.FullScreen());
       frame.show();
       frame.repaint();
       // What the command line named, once the view exists.
@@ -160,6 +164,7 @@ int main(int argc, char* argv[]) {
       viewReady = true;
       // A signal that came while the view was being made ends it here.
       if (!QuitSignals::Received()) result = QApplication::exec();
+      remembered.Save();
       view.SetSnapshot(nullptr);
       playback.Shutdown();
       view.SetPlayback(nullptr);

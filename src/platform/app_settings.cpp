@@ -124,6 +124,19 @@ QString ReadSettingString(const QString& group, const QString& key, const QStrin
   return v.isValid() ? v.toString() : fallback;
 }
 
+void WriteSettings(const QString& group, const QVariantMap& values) {
+  QSettings s(SettingsFilePaths().first(), QSettings::IniFormat);
+  s.setAtomicSyncRequired(true);
+  s.beginGroup(group);
+  for (auto it = values.begin(); it != values.end(); ++it) s.setValue(it.key(), it.value());
+}
+
+void RemoveSettingGroup(const QString& group) {
+  QSettings s(SettingsFilePaths().first(), QSettings::IniFormat);
+  s.setAtomicSyncRequired(true);
+  s.remove(group);
+}
+
 void WriteSetting(const QString& group, const QString& key, const QVariant& value) {
   QSettings s(SettingsFilePaths().first(), QSettings::NativeFormat);
   s.setValue(group + u'/' + key, value);

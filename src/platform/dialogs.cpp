@@ -13,8 +13,8 @@ class NoDialogs final : public Dialogs {
     qWarning().noquote() << "unanswered message:" << text;
     return CancelAnswer(buttons);
   }
-  QString BrowseFolder(const QString&, QWidget*) override { return {}; }
-  QStringList OpenFiles(const QString&, QWidget*) override { return {}; }
+  QString BrowseFolder(const QString&, QWidget*, const QString&) override { return {}; }
+  QStringList OpenFiles(const QString&, QWidget*, const QString&) override { return {}; }
   QString SaveFile(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
   bool Print(QPrinter&, QWidget*) override { return false; }
 };

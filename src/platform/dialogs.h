@@ -26,10 +26,12 @@ class Dialogs {
   // area; without details it is MessageBox. The default shows the details
   // below the text.
   virtual int MessageBoxWithDetails(const QString& text, const QString& details, QWidget* owner = nullptr);
-  // The chosen folder, or empty when cancelled.
-  virtual QString BrowseFolder(const QString& title, QWidget* owner = nullptr) = 0;
+  // The chosen folder, or empty when cancelled. The browser starts in
+  // startFolder when it is given.
+  virtual QString BrowseFolder(const QString& title, QWidget* owner = nullptr, const QString& startFolder = {}) = 0;
   // Existing files, several at once; empty when cancelled.
-  virtual QStringList OpenFiles(const QString& filter, QWidget* owner = nullptr) = 0;
+  virtual QStringList OpenFiles(const QString& filter, QWidget* owner = nullptr,
+                                const QString& startFolder = {}) = 0;
   // A file name to save to (never confirmed for overwriting here); empty when
   // cancelled. defaultSuffix is added when the name has none ("jpg").
   virtual QString SaveFile(const QString& filter, const QString& initialName,

@@ -16,12 +16,12 @@ int LoggingDialogs::MessageBox(const QString& text, MessageButtons buttons, QWid
   return CancelAnswer(buttons);
 }
 
-QString LoggingDialogs::BrowseFolder(const QString& title, QWidget*) {
+QString LoggingDialogs::BrowseFolder(const QString& title, QWidget*, const QString&) {
   Log("folder", title);
   return {};
 }
 
-QStringList LoggingDialogs::OpenFiles(const QString& filter, QWidget*) {
+QStringList LoggingDialogs::OpenFiles(const QString& filter, QWidget*, const QString&) {
   Log("open-files", filter);
   return {};
 }

@@ -7,8 +7,8 @@
 class LoggingDialogs final : public Dialogs {
  public:
   int MessageBox(const QString& text, MessageButtons buttons, QWidget* owner) override;
-  QString BrowseFolder(const QString& title, QWidget* owner) override;
-  QStringList OpenFiles(const QString& filter, QWidget* owner) override;
+  QString BrowseFolder(const QString& title, QWidget* owner, const QString& startFolder) override;
+  QStringList OpenFiles(const QString& filter, QWidget* owner, const QString& startFolder) override;
   QString SaveFile(const QString& filter, const QString& initialName,
                    const QString& defaultSuffix, QWidget* owner) override;
   bool Print(QPrinter& printer, QWidget* owner) override;

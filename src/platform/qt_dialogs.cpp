@@ -59,12 +59,12 @@ int QtDialogs::MessageBoxWithDetails(const QString& text, const QString& details
   return IDOK;
 }
 
-QString QtDialogs::BrowseFolder(const QString& title, QWidget* owner) {
-  return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+QString QtDialogs::BrowseFolder(const QString& title, QWidget* owner, const QString& startFolder) {
+  return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
 }
 
-QStringList QtDialogs::OpenFiles(const QString& filter, QWidget* owner) {
-  return QFileDialog::getOpenFileNames(owner, QString(), QString(), ToQtFileFilter(filter));
+QStringList QtDialogs::OpenFiles(const QString& filter, QWidget* owner, const QString& startFolder) {
+  return QFileDialog::getOpenFileNames(owner, QString(), startFolder, ToQtFileFilter(filter));
 }
 
 QString QtDialogs::SaveFile(const QString& filter, const QString& initialName,

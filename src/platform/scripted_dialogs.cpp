@@ -39,15 +39,15 @@ int ScriptedDialogs::MessageBoxWithDetails(const QString& text, const QString& d
   return answer;
 }
 
-QString ScriptedDialogs::BrowseFolder(const QString& title, QWidget*) {
-  questions.push_back({DialogQuestion::Kind::Folder, title, MessageButtons::Ok, {}, {}, {}, {}});
+QString ScriptedDialogs::BrowseFolder(const QString& title, QWidget*, const QString& startFolder) {
+  questions.push_back({DialogQuestion::Kind::Folder, title, MessageButtons::Ok, {}, {}, {}, {}, startFolder});
   QString path;
   Next(path, "the folder browser");
   return path;
 }
 
-QStringList ScriptedDialogs::OpenFiles(const QString& filter, QWidget*) {
-  questions.push_back({DialogQuestion::Kind::OpenFiles, {}, MessageButtons::Ok, filter, {}, {}, {}});
+QStringList ScriptedDialogs::OpenFiles(const QString& filter, QWidget*, const QString& startFolder) {
+  questions.push_back({DialogQuestion::Kind::OpenFiles, {}, MessageButtons::Ok, filter, {}, {}, {}, startFolder});
   QStringList paths;
   Next(paths, "the open-files dialog");
   return paths;

@@ -18,6 +18,7 @@ struct DialogQuestion {
   QString initialName;
   QString defaultSuffix;
   QString details;  // a message's details area
+  QString startFolder;  // where a folder or file chooser started
 };
 
 class ScriptedDialogs final : public Dialogs {
@@ -41,8 +42,8 @@ class ScriptedDialogs final : public Dialogs {
 
   int MessageBox(const QString& text, MessageButtons buttons, QWidget* owner) override;
   int MessageBoxWithDetails(const QString& text, const QString& details, QWidget* owner) override;
-  QString BrowseFolder(const QString& title, QWidget* owner) override;
-  QStringList OpenFiles(const QString& filter, QWidget* owner) override;
+  QString BrowseFolder(const QString& title, QWidget* owner, const QString& startFolder) override;
+  QStringList OpenFiles(const QString& filter, QWidget* owner, const QString& startFolder) override;
   QString SaveFile(const QString& filter, const QString& initialName,
                    const QString& defaultSuffix, QWidget* owner) override;
   bool Print(QPrinter& printer, QWidget* owner) override;

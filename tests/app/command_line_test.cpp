@@ -43,6 +43,13 @@ TEST(CommandLine, PathsBecomeAbsoluteInOrderAndOptionsAnswerAlone) {
   EXPECT_TRUE(help.startsWith("Usage: roavix [OPTION...] [FOLDER|FILE...]\n"));
   for (const char* option : {"-h, --help", "--version", "--verbose"}) EXPECT_TRUE(help.contains(option)) << option;
   EXPECT_TRUE(help.endsWith('\n'));
+  const CommandLine reset = ParseCommandLine({"--reset-settings", "card"}, "/home/u");
+  EXPECT_EQ(reset.action, A::Run);
+  EXPECT_TRUE(reset.resetSettings);
+  EXPECT_EQ(reset.paths, QStringList{"/home/u/card"});
+  EXPECT_FALSE(ParseCommandLine({"card"}, "/home/u").resetSettings);
+  EXPECT_FALSE(ParseCommandLine({"--", "--reset-settings"}, "/home/u").resetSettings);
+  EXPECT_TRUE(CommandLineHelp().contains("--reset-settings"));
 }
 
 }  // namespace

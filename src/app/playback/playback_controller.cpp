@@ -181,6 +181,7 @@ void PlaybackController::SetVolume(int position) {
   volume = std::clamp(position, 0, kMaxVolume);
   view.SetVolumePosition(volume);
   player.SetVolume(volume);
+  if (onRememberedChange) onRememberedChange();
 }
 
 void PlaybackController::OnPlaybackError() {
@@ -231,6 +232,7 @@ QString PlaybackController::TimeTipAt(double fraction) const {
 void PlaybackController::SetSpeedUnit(SpeedUnit value) {
   speedUnit = value;
   view.SetSpeedUnit(value);
+  if (onRememberedChange) onRememberedChange();
   ShowSpeed(shownKnots);
   if (player.IsOpen() && captionSecond >= 0 && currentEntry && currentEntry->kind == KindAvi)
     DrawInfoText(captionSecond);

@@ -7,6 +7,7 @@
 // is given. UI thread only.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "app/playback/info_text.h"
 #include "app/playback/play_clock.h"
@@ -83,6 +84,10 @@ class PlaybackController {
   // The volume sliders show 0 while muted; unmuting puts the volume back.
   void ToggleMute();
   bool Muted() const { return muted; }
+  // The volume to remember: the one before the mute while muted.
+  int RememberedVolume() const { return muted ? volumeBeforeMute : volume; }
+  // Called after the volume, the mute or the speed unit changed.
+  std::function<void()> onRememberedChange;
   // TIMER_PLAYBACK_TICK.
   void Tick();
   // WM_PLAYBACK_ERROR: the read thread met an input error.

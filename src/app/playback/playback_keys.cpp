@@ -88,4 +88,5 @@ void PlaybackController::ToggleMute() {
   muted = true;
   view.SetVolumePosition(0);
   player.SetVolume(0);
+  if (onRememberedChange) onRememberedChange();
 }

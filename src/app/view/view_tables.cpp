@@ -2,6 +2,7 @@
 // scroll notification it answers, and where each goes.
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -127,6 +128,12 @@ void CChildView::OnClose() {
 
 void CChildView::OnMinimize() { window()->showMinimized(); }
 
+void CChildView::SetLastFolder(const QString& folder) {
+  if (folder == lastFolder) return;
+  lastFolder = folder;
+  if (onLastFolderChanged) onLastFolderChanged();
+}
+
 void CChildView::OnShowList() {
   if (listPanel.isVisible()) return;
   listPanel.PlaceBehindFrame(ComponentRect(resources, view_component::kListPanel));
@@ -151,15 +158,18 @@ void CChildView::OnDefog() {
 void CChildView::OnSnapshotMenu() { snapshot->ShowSnapshotMenu(QCursor::pos()); }
 
 void CChildView::OnOpenFolderDialog() {
-  const QString folder = AppDialogs().BrowseFolder(LoadLocalString(kFolderTitle, language), this);
+  const QString folder = AppDialogs().BrowseFolder(LoadLocalString(kFolderTitle, language), this, lastFolder);
   setFocus();
+  if (!folder.isEmpty()) SetLastFolder(folder);
   SendMessage(Handle(), WM_OPEN_FOLDER, 0, reinterpret_cast<LParam>(folder.utf16()));
 }
 
 void CChildView::OnOpenFilesDialog() {
   setFocus();
-  const QStringList paths = AppDialogs().OpenFiles(RecordingListing::kOpenFilesFilter, this);
-  if (!paths.isEmpty()) listing.OpenFiles(paths);
+  const QStringList paths = AppDialogs().OpenFiles(RecordingListing::kOpenFilesFilter, this, lastFolder);
+  if (paths.isEmpty()) return;
+  SetLastFolder(QFileInfo(paths.first()).absolutePath());
+  listing.OpenFiles(paths);
 }
 
 std::intptr_t CChildView::OnOpenFolder(WParam, LParam lParam) {

@@ -67,6 +67,13 @@ void CSlideSon::SlideOut() {
   }
 }
 
+void CSlideSon::PlaceUndocked(const QPoint& topLeft) {
+  state.docked = false;
+  state.dragging = false;
+  PlaceAt(QRect(topLeft, size()));
+  show();
+}
+
 bool CSlideSon::FollowFrame() {
   if (!frame) return state.docked;
   const FollowResult follow = FollowFrameRect(FrameRect(), geometry(), Placement(), state, frameBaseWidth);

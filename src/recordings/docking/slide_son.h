@@ -23,6 +23,8 @@ class CSlideSon : public MessageWidget {
   void PlaceBehindFrame(const QRect& rect);
   // Moves the panel out of the docking edge and shows it.
   void SlideOut();
+  // Shows the panel undocked at a place of the desktop.
+  void PlaceUndocked(const QPoint& topLeft);
   // Keeps a docked panel attached after the frame moved or resized; the
   // docked flag.
   bool FollowFrame();

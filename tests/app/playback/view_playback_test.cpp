@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSettings>
 #include <QToolTip>
 #include <QWindow>
 #include <QScreen>
@@ -19,6 +20,8 @@
 #include "app/main_frame.h"
 #include "app/playback/view_playback.h"
 #include "app/playback/player_keys.h"
+#include "app/view/view_state_keeper.h"
+#include "platform/app_settings.h"
 #include "app/view/view_ids.h"
 #include "engine/engine.h"
 #include "engine/video_state.h"
@@ -330,6 +333,59 @@ TEST_F(ViewPlaybackTest, AClickOnTheSpeedUnitSwitchesBetweenKmhAndMph) {
   QTest::mouseClick(&Panel().MphLabel(), Qt::LeftButton, {}, Panel().MphLabel().rect().center());
   EXPECT_EQ(Controller().Unit(), SpeedUnit::Kmh);
   EXPECT_TRUE(view->Label(kLblKmh).isVisible());
+}
+
+TEST_F(ViewPlaybackTest, WhatTheLastRunRememberedComesBackAndChangesAreWritten) {
+  QTemporaryDir config;
+  SetUserSettingsFolder(config.path());
+  const QString file = config.path() + "/Roavix/Roavix.conf";
+  {
+    QSettings last(file, QSettings::IniFormat);
+    last.setValue("State/volume", "90");
+    last.setValue("State/muted", "true");
+    last.setValue("State/speedUnit", "mph");
+    last.setValue("State/lastFolder", card.path());
+    last.setValue("State/listShown", "false");
+    last.setValue("State/mapPosition", "120,300");
+    last.setValue("State/windowPosition", "5000,5000");  // on no screen: the window stays
+  }
+  view->ListPanel().show();
+  view->MapPanel().show();
+  const QPoint framePlace = frame.pos();
+  auto keeper = std::make_unique<ViewStateKeeper>(*view, Controller(), playback->FullScreen());
+  EXPECT_EQ(view->Slider(kSliderVolume).GetPos(), 0);
+  EXPECT_TRUE(Controller().Muted());
+  EXPECT_EQ(Controller().RememberedVolume(), 90);
+  EXPECT_TRUE(view->Label(kLblMph).isVisible());
+  EXPECT_FALSE(view->ListPanel().isVisible());
+  EXPECT_TRUE(view->Button(kBtnShowList).isVisible());
+  EXPECT_TRUE(view->MapPanel().isVisible());
+  EXPECT_FALSE(view->MapPanel().Docked());
+  EXPECT_EQ(view->MapPanel().pos(), QPoint(120, 300));
+  EXPECT_EQ(frame.pos(), framePlace);
+  // The add dialogs start in the last folder.
+  dialogs.Answer(QString());
+  view->OnCommand(ID_OPEN_FOLDER);
+  ASSERT_FALSE(dialogs.Questions().empty());
+  EXPECT_EQ(dialogs.Questions().back().startFolder, card.path());
+
+  // A key turns the sound on a step louder; the file follows soon after.
+  QTest::keyClick(frame.windowHandle(), Qt::Key_Up);
+  EXPECT_EQ(view->Slider(kSliderVolume).GetPos(), 90 + kKeyVolumeStep);
+  auto stored = [&](const char* key) { return QSettings(file, QSettings::IniFormat).value(key).toString(); };
+  ASSERT_TRUE(Until([&] { return stored("State/muted") == "false"; }, 3000));
+  EXPECT_EQ(stored("State/volume"), QString::number(90 + kKeyVolumeStep));
+  // At the end: the panels as they are, the unit, and a damaged value
+  // written over with a good one.
+  QSettings(file, QSettings::IniFormat).setValue("State/speedUnit", "furlongs");
+  view->OnCommand(ID_SHOW_LIST);
+  QApplication::processEvents();
+  keeper.reset();
+  EXPECT_EQ(stored("State/listShown"), "true");
+  EXPECT_EQ(stored("State/speedUnit"), "mph");
+  EXPECT_EQ(stored("State/mapPosition"), "120,300");
+  EXPECT_EQ(stored("State/windowPosition"), QString("%1,%2").arg(framePlace.x()).arg(framePlace.y()));
+  SetUserSettingsFolder({});
 }
 
 // Pictures for the documentation, on a real screen (xvfb-run with

@@ -68,8 +68,12 @@ class DialogsWithAfterSave : public Dialogs {
   int MessageBox(const QString& text, MessageButtons buttons, QWidget* owner) override {
     return script.MessageBox(text, buttons, owner);
   }
-  QString BrowseFolder(const QString& title, QWidget* owner) override { return script.BrowseFolder(title, owner); }
-  QStringList OpenFiles(const QString& filter, QWidget* owner) override { return script.OpenFiles(filter, owner); }
+  QString BrowseFolder(const QString& title, QWidget* owner, const QString& start) override {
+    return script.BrowseFolder(title, owner, start);
+  }
+  QStringList OpenFiles(const QString& filter, QWidget* owner, const QString& start) override {
+    return script.OpenFiles(filter, owner, start);
+  }
   QString SaveFile(const QString& filter, const QString& initialName, const QString& suffix,
                    QWidget* owner) override {
     const QString answer = script.SaveFile(filter, initialName, suffix, owner);
