@@ -27,7 +27,6 @@ constexpr int kLightCaptionId = 5;
 constexpr int kFullScreenOverlayId = 1;
 constexpr std::uint32_t kShadowColour = 0xFF646464;
 constexpr std::uint32_t kLightColour = 0xFFF0F0F0;
-// A step back in a stream that names no picture rate.
 
 bool engineStarted = false;
 

@@ -62,7 +62,8 @@ void PlaybackController::Play() {
   if (list.RowCount() == 0) return;
   if (player.IsOpen()) {
     player.Play();
-    SetSpeedStep(kNormalRateStep, false);
+    // The engine resumes at 1x: a speed chosen before (or while paused) goes on.
+    if (rateStep != kNormalRateStep) SetSpeedStep(rateStep, true, true);
     view.ShowPlay(false);
     pausedFlag = 0;
     return;
@@ -144,7 +145,9 @@ void PlaybackController::PlayNext() {
   }
 }
 
-void PlaybackController::SetSpeedStep(int step, bool apply) {
+void PlaybackController::SetSpeedStep(int step, bool apply) { SetSpeedStep(step, apply, false); }
+
+void PlaybackController::SetSpeedStep(int step, bool apply, bool resuming) {
   step = std::clamp(step, 0, kMaxRateStep);
   rateStep = step;
   view.SetRateStep(step);
@@ -152,12 +155,12 @@ void PlaybackController::SetSpeedStep(int step, bool apply) {
   const int n = slower ? 4 - step : step - 2;
   const QString label = slower ? QString::asprintf("1/%dx", n) : QString::asprintf("%dx", n);
   if (apply) {
-    // The rate can only change while playing.
-    if (!player.IsOpen() || pausedFlag != 0) {
+    // Nothing open: back to 1x. Paused: the speed waits for play to resume.
+    if (!player.IsOpen()) {
       SetSpeedStep(kNormalRateStep, false);
       return;
     }
-    player.SetSpeed(n, !slower);
+    if (pausedFlag == 0 || resuming) player.SetSpeed(n, !slower);
   }
   view.SetRateLabel(label);
 }

@@ -61,8 +61,8 @@ class PlaybackController {
   void StepFrame();
   void PlayPrevious();
   void PlayNext();
-  // Rate sliders and labels; when applying, the player's speed (only while
-  // playing: otherwise back to 1x).
+  // Rate sliders and labels; when applying, the player's speed (at once while
+  // playing, when play resumes while paused; nothing open: back to 1x).
   void SetSpeedStep(int step, bool apply);
   // End of a drag of a progress slider: position within its range.
   void Seek(int position);
@@ -155,6 +155,7 @@ class PlaybackController {
   void TickSamples(std::int64_t positionUs);
   void TickEnd();
   void SelectPlayingRow(int row);
+  void SetSpeedStep(int step, bool apply, bool resuming);
   // The row of the remembered recording, -1 when it is not listed.
   int RememberedRow() const;
   void SeekToUs(std::int64_t targetUs);

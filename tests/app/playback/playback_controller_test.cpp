@@ -162,7 +162,8 @@ TEST_F(PlaybackTest, RateSteps) {
       {false, 0, "1/4x", 0, 0.25}, {false, 1, "1/3x", 1, 1.0 / 3}, {false, 2, "1/2x", 2, 0.5},
       {false, 3, "1x", 3, 1.0},    {false, 4, "2x", 4, 2.0},       {false, 5, "3x", 5, 3.0},
       {false, 6, "4x", 6, 4.0},    {false, 9, "4x", 6, 4.0},       {false, -2, "1/4x", 0, 0.25},
-      {true, 0, "1x", 3, 0.25},    {true, 6, "1x", 3, 0.25},
+      // Paused: the speed shows and waits for play to resume.
+      {true, 2, "1/2x", 2, 0.25},  {true, 6, "4x", 6, 0.25},
   };
   for (const Case& c : cases) {
     if (c.paused) controller.Pause();
@@ -171,11 +172,16 @@ TEST_F(PlaybackTest, RateSteps) {
     EXPECT_EQ(view.rateStep, c.shownStep) << c.step;
     EXPECT_DOUBLE_EQ(player.speed, c.speed) << c.step;
   }
-  // Play after the pause shows 1x again and plays at the normal rate.
-  controller.SetSpeedStep(0, false);
+  // Play after the pause goes on at the speed chosen while paused, and so
+  // does play after a later pause.
   controller.Play();
-  EXPECT_EQ(view.rateLabel, "1x");
-  EXPECT_EQ(view.rateStep, 3);
+  EXPECT_EQ(view.rateLabel, "4x");
+  EXPECT_EQ(view.rateStep, 6);
+  EXPECT_DOUBLE_EQ(player.speed, 4.0);
+  controller.Pause();
+  controller.Play();
+  EXPECT_DOUBLE_EQ(player.speed, 4.0);
+  controller.SetSpeedStep(PlaybackController::kNormalRateStep, true);
   EXPECT_DOUBLE_EQ(player.speed, 1.0);
   // Nothing open: back to 1x, no speed asked.
   controller.StopPlayback();

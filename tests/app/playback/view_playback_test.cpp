@@ -388,6 +388,22 @@ TEST_F(ViewPlaybackTest, WhatTheLastRunRememberedComesBackAndChangesAreWritten) 
   SetUserSettingsFolder({});
 }
 
+TEST_F(ViewPlaybackTest, ASpeedChosenWhilePausedStaysWhenPlayResumes) {
+  view->AddPaths({card.path()});
+  ASSERT_TRUE(Until([&] { return Controller().ProgressPosition() > 0; }));
+  QWindow* window = frame.windowHandle();
+  QTest::keyClick(window, Qt::Key_Space);
+  ASSERT_TRUE(Until([&] { return EngineIsPaused(State()); }));
+  // The bar's rate slider dragged to 2x and let go, while paused.
+  SendMessage(view->Handle(), WM_HSCROLL, (4 << 16) | 8, static_cast<LParam>(view->Slider(kSliderRate).Handle()));
+  EXPECT_EQ(Text(view->Label(kLblRate)), "2x");
+  EXPECT_EQ(view->Slider(kSliderRate).GetPos(), 4);
+  QTest::keyClick(window, Qt::Key_Space);
+  ASSERT_TRUE(Until([&] { return !EngineIsPaused(State()); }));
+  EXPECT_DOUBLE_EQ(State()->speed.load(), 2.0);
+  EXPECT_EQ(Text(Panel().RateLabel()), "2x");
+}
+
 // Pictures for the documentation, on a real screen (xvfb-run with
 // QT_QPA_PLATFORM=xcb): ROAVIX_SCREENSHOT_DIR names the folder.
 TEST_F(ViewPlaybackTest, Screenshots) {
