@@ -2,6 +2,7 @@
 // the distance and speed along the GPS track, and an unfinished recording
 // between two trips. The card comes from the camera writer.
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
@@ -113,6 +114,121 @@ TEST_F(TripCard, ATripSpansItsRecordingsAndMeasuresItsRoute) {
   ASSERT_GT(metres, 50);
   EXPECT_NEAR(trip["distanceMetres"].toDouble(), metres, 0.5);
   EXPECT_NEAR(trip["maxSpeedKmh"].toDouble(), topKmh, 0.01);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ProcessRun Sha256Check(const QString& folder) {
+  return RunProgram("bash", {"-c", QString("cd '%1' && sha256sum --strict -c SHA256SUMS").arg(folder)});
+}
+
+// The bundle of the trip that holds a moment: the originals byte for byte,
+// the track in three forms, the moment's place, and a manifest that
+// sha256sum verifies and that catches a changed copy.
+TEST_F(TripCard, ABundleOfATripHoldsItsRecordingsAndAManifest) {
+  QTemporaryDir work;
+  const QString out = work.filePath("bundle");
+  const ProcessRun run = Tool({"bundle", "--trip", Card(), "2014-01-01T12:30:08", out});
+  ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+  const QStringList names = {"0101123000011.mp4", "0101123000012.mp4", "0101123000013.mp4"};
+  QStringList expected{"SHA256SUMS", "bundle.json", "track.csv", "track.gpx", "track.kml"};
+  for (const QString& n : names) {
+    expected << "recordings/" + n;
+    EXPECT_TRUE(ReadAll(Card(n)) == ReadAll(QDir(out).filePath("recordings/" + n))) << n.toStdString();
+  }
+  QStringList files;
+  QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) files << QDir(out).relativeFilePath(it.next());
+  files.sort();
+  expected.sort();
+  EXPECT_EQ(files, expected);
+
+  const ProcessRun check = Sha256Check(out);
+  EXPECT_EQ(check.exitCode, 0) << check.out.constData() << check.err.constData();
+  EXPECT_EQ(check.out.count(": OK\n"), expected.size() - 1) << check.out.constData();
+
+  for (const auto& [file, schema] : {std::pair{"track.gpx", GPX_SUBSET_XSD}, std::pair{"track.kml", KML_SUBSET_XSD}}) {
+    const ProcessRun lint = RunProgram("xmllint", {"--noout", "--schema", schema, QDir(out).filePath(file)});
+    EXPECT_EQ(lint.exitCode, 0) << file << lint.err.constData();
+  }
+  EXPECT_EQ(ReadAll(QDir(out).filePath("track.gpx")).count("<trkseg>"), 3);
+  // One CSV row per second of each recording, named.
+  const QByteArray csv = ReadAll(QDir(out).filePath("track.csv"));
+  EXPECT_TRUE(csv.startsWith("file,second,")) << csv.left(80).constData();
+  for (const QString& n : names) EXPECT_EQ(csv.count("\"" + n.toUtf8() + "\","), 5) << n.toStdString();
+
+  const QJsonObject summary = QJsonDocument::fromJson(ReadAll(QDir(out).filePath("bundle.json"))).object();
+  const QJsonObject moment = summary["moment"].toObject();
+  EXPECT_EQ(moment["recording"].toString(), "0101123000012.mp4");
+  EXPECT_EQ(moment["second"].toInt(), 2);
+  EXPECT_EQ(moment["utc"].toString(), "2014-01-01T12:30:08Z");
+  EXPECT_GT(moment["speedKmh"].toDouble(), 0);
+  EXPECT_EQ(summary["recordings"].toArray().size(), 3);
+
+  // A copy changed afterwards fails the check.
+  QFile copy(QDir(out).filePath("recordings/0101123000012.mp4"));
+  ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(copy.seek(1000) && copy.write("x") == 1);
+  copy.close();
+  const ProcessRun tampered = Sha256Check(out);
+  EXPECT_NE(tampered.exitCode, 0);
+  EXPECT_TRUE(tampered.out.contains("recordings/0101123000012.mp4: FAILED")) << tampered.out.constData();
+}
+
+// Recordings given by name: two of the same name from two folders both
+// arrive, each whole.
+TEST_F(TripCard, ABundleOfFilesKeepsRecordingsOfTheSameName) {
+  QTemporaryDir work;
+  const QString twin = work.filePath("other/0101123000011.mp4");
+  ASSERT_TRUE(QDir(work.path()).mkpath("other"));
+  ASSERT_TRUE(QFile::copy(Card("0101123000014.mp4"), twin));
+  const QString out = work.filePath("bundle");
+  const ProcessRun run = Tool({"bundle", Card("0101123000011.mp4"), twin, out});
+  ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+  EXPECT_TRUE(ReadAll(Card("0101123000011.mp4")) == ReadAll(out + "/recordings/0101123000011.mp4"));
+  EXPECT_TRUE(ReadAll(twin) == ReadAll(out + "/recordings/2/0101123000011.mp4"));
+  EXPECT_EQ(Sha256Check(out).exitCode, 0);
+}
+
+// Refused bundles write nothing: an existing OUTDIR (a folder, a file, a
+// link to a folder elsewhere) stays as it was, and no OUTDIR is left behind.
+TEST_F(TripCard, ARefusedBundleWritesNothing) {
+  QTemporaryDir work;
+  const QDir w(work.path());
+  ASSERT_TRUE(w.mkpath("existing") && w.mkpath("elsewhere"));
+  ASSERT_TRUE(QFile::link(w.filePath("elsewhere"), w.filePath("link")));
+  QFile file(w.filePath("file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("kept") == 4);
+  file.close();
+  const QString one = Card("0101123000011.mp4");
+  const struct {
+    const char* what;
+    QStringList args;
+    const char* message;
+  } cases[] = {
+      {"an existing folder", {one, w.filePath("existing")}, "exists already"},
+      {"an existing file", {one, w.filePath("file")}, "exists already"},
+      {"a link to a folder", {one, w.filePath("link")}, "exists already"},
+      {"an unfinished recording", {one, Card("0101123100015.mp4"), w.filePath("new")}, "repair it first"},
+      {"a missing recording", {Card("0101123900011.mp4"), w.filePath("new")}, "no such file"},
+      {"no trip at the moment", {"--trip", Card(), "2014-01-01T12:30:30", w.filePath("new")}, "no trip holds"},
+      {"no moment", {"--trip", Card(), "12:30", w.filePath("new")}, "no moment"},
+      {"no OUTDIR", {one}, "usage"},
+      {"a folder that cannot be made", {one, w.filePath("missing/new")}, "no such file"},
+  };
+  for (const auto& c : cases) {
+    const ProcessRun run = Tool(QStringList{"bundle"} + c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.what;
+    EXPECT_TRUE(run.err.contains(c.message)) << c.what << ": " << run.err.constData();
+  }
+  EXPECT_EQ(w.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+            (QStringList{"elsewhere", "existing", "file", "link"}));
+  EXPECT_TRUE(QDir(w.filePath("existing")).isEmpty());
+  EXPECT_TRUE(QDir(w.filePath("elsewhere")).isEmpty());
+  EXPECT_EQ(ReadAll(w.filePath("file")), QByteArray("kept"));
 }
 
 TEST_F(TripCard, BadArgumentsAreUsageErrors) {

@@ -1,0 +1,304 @@
+// roavix-tool bundle FILE... OUTDIR | --trip FOLDER T OUTDIR [--gap S]: an
+// evidence bundle of recordings (given, or the trip of a folder that holds
+// the moment T): the recordings copied byte for byte (with an AVI
+// recording's GPS sidecar) under recordings/, their GPS track as track.gpx,
+// track.kml and track.csv, bundle.json (what the bundle holds, the moment
+// and the place and speed at it, recordings that were repaired), and
+// SHA256SUMS, which `sha256sum -c SHA256SUMS` run in OUTDIR verifies.
+//
+// OUTDIR must not exist: it is made here, and every file is made inside it
+// with exclusive creation relative to it, never following a link, so that
+// nothing is written outside it and nothing there is overwritten. A bundle
+// that fails part of the way is removed again.
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/native_path.h"
+#include "platform/regular_file.h"
+#include "recordings/container_probe.h"
+#include "recordings/gps_track.h"
+#include "recordings/recording_file.h"
+#include "recordings/repair/repair_files.h"
+#include "tool/tool_catalogue.h"
+#include "tool/tool_command.h"
+#include "tool/track_output.h"
+
+namespace {
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+
+QString ErrorText(int error) { return QString::fromStdString(RepairErrorText(error)); }
+
+// The files made in OUTDIR, to hash them and to take them away again on a
+// failure. Paths are relative to OUTDIR, with '/' between folders.
+class BundleFolder {
+ public:
+  ~BundleFolder() {
+    if (!kept) Remove();
+    if (dir >= 0) ::close(dir);
+  }
+  // Makes OUTDIR; empty, or why not.
+  QString Make(const QString& path) {
+    root = NativePath(path);
+    if (::mkdir(root.constData(), 0755) != 0)
+      return errno == EEXIST ? QString("exists already; give a new folder") : ErrorText(errno);
+    made = true;
+    dir = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return dir < 0 ? ErrorText(errno) : QString();
+  }
+  QString MakeFolder(const QByteArray& name) {
+    if (::mkdirat(dir, name.constData(), 0755) != 0) return ErrorText(errno);
+    folders.push_back(name);
+    return {};
+  }
+  bool HasFolder(const QByteArray& name) const { return std::find(folders.begin(), folders.end(), name) != folders.end(); }
+  // A new file; -1 with errno on a failure.
+  int Create(const QByteArray& name) {
+    const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) files.push_back({name, {}});
+    return fd;
+  }
+  void SetHash(const QByteArray& hex) { files.back().hash = hex; }
+  // Writes a whole file: empty, or why not.
+  QString Write(const QByteArray& name, const QByteArray& bytes, bool hashed = true) {
+    const int fd = Create(name);
+    if (fd < 0) return ErrorText(errno);
+    const QString error = WriteAll(fd, bytes.constData(), std::size_t(bytes.size()));
+    const QString closed = Close(fd);
+    if (hashed) SetHash(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return !error.isEmpty() ? error : closed;
+  }
+  static QString WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+      const ssize_t w = ::write(fd, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return ErrorText(w < 0 ? errno : ENOSPC);
+      p += w;
+      n -= std::size_t(w);
+    }
+    return {};
+  }
+  static QString Close(int fd) {
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    return ::close(fd) == 0 && synced ? QString() : ErrorText(synced ? errno : error);
+  }
+  // "HASH  NAME" lines of sha256sum; names with a backslash or a line break
+  // take its escaped form (a leading backslash, "\\" and "\n").
+  QByteArray Manifest() const {
+    QByteArray out;
+    for (const File& f : files) {
+      if (f.hash.isEmpty()) continue;
+      QByteArray name = f.name;
+      const bool escaped = name.contains('\\') || name.contains('\n');
+      if (escaped) name.replace("\\", "\\\\").replace("\n", "\\n");
+      out += (escaped ? "\\" : "") + f.hash + "  " + name + "\n";
+    }
+    return out;
+  }
+  void Keep() { kept = true; }
+
+ private:
+  void Remove() {
+    if (!made) return;
+    if (dir >= 0) {
+      for (auto it = files.rbegin(); it != files.rend(); ++it) ::unlinkat(dir, it->name.constData(), 0);
+      for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::unlinkat(dir, it->constData(), AT_REMOVEDIR);
+    }
+    ::rmdir(root.constData());
+  }
+  struct File {
+    QByteArray name, hash;
+  };
+  QByteArray root;
+  int dir = -1;
+  bool made = false, kept = false;
+  std::vector<File> files;
+  std::vector<QByteArray> folders;
+};
+
+// Copies a recording (or its sidecar) into the bundle, hashing what it
+// reads; empty, or why not.
+QString CopyInto(BundleFolder& bundle, const QString& from, const QByteArray& name) {
+  RegularFile source = RegularFile::Open(from);
+  if (!source.IsOpen()) return source.Error();
+  const int fd = bundle.Create(name);
+  if (fd < 0) return ErrorText(errno);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  std::vector<char> block(kCopyBlock);
+  QString error;
+  for (;;) {
+    const ssize_t n = ::read(source.Fd(), block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = ErrorText(errno);
+      break;
+    }
+    if (n == 0) break;
+    hash.addData(QByteArrayView(block.data(), n));
+    if (error = BundleFolder::WriteAll(fd, block.data(), std::size_t(n)); !error.isEmpty()) break;
+  }
+  const QString closed = BundleFolder::Close(fd);
+  bundle.SetHash(hash.result().toHex());
+  return !error.isEmpty() ? error : closed;
+}
+
+struct Chosen {
+  QString path;
+  DrivingTrack track;
+  QDateTime start;  // invalid when not known
+};
+
+// The sample of the moment: the recording that holds it and its second.
+QJsonValue Moment(const std::vector<Chosen>& chosen, const QDateTime& at) {
+  if (!at.isValid()) return QJsonValue();
+  QJsonObject moment{{"time", ToolTime(at)}};
+  for (const Chosen& c : chosen) {
+    if (!c.start.isValid() || at < c.start) continue;
+    const qint64 second = c.start.secsTo(at);
+    if (second >= qint64(c.track.samples.size())) continue;
+    const GpsSample& s = c.track.samples[std::size_t(second)];
+    moment["recording"] = RecordingFileName(c.path);
+    moment["second"] = second;
+    // A second without a fix of its own holds its neighbour's copy: said so.
+    if (s.ValidPosition() && SampleInRange(s)) {
+      moment["filled"] = s.mark != 0;
+      moment["lat"] = SampleLatitude(s);
+      moment["lng"] = SampleLongitude(s);
+      moment["speedKmh"] = SampleSpeedKmh(s);
+      const QString utc = SampleUtc(s);
+      moment["utc"] = utc.isEmpty() ? QJsonValue() : QJsonValue(utc);
+    }
+    break;
+  }
+  return moment;
+}
+
+int RunBundle(const QStringList& args) {
+  QStringList positional;
+  QString folder, when;
+  int gap = kTripGapSeconds;
+  bool trip = false;
+  for (int i = 0; i < args.size(); ++i) {
+    if (args[i] == "--trip") {
+      if (i + 2 >= args.size()) return ToolUsageError("--trip needs a FOLDER and a moment T");
+      trip = true;
+      folder = args[++i];
+      when = args[++i];
+    } else if (args[i] == "--gap") {
+      if (i + 1 >= args.size() || !ParseTripGap(args[i + 1], &gap))
+        return ToolUsageError("--gap needs whole seconds from 0 to 3600");
+      ++i;
+    } else if (args[i].startsWith("--")) {
+      return ToolUsageError(QString("unknown option '%1'").arg(args[i]));
+    } else {
+      positional << args[i];
+    }
+  }
+  if (positional.isEmpty() || (trip ? positional.size() != 1 : positional.size() < 2))
+    return ToolUsageError(ToolUsage("bundle"));
+  const QString outDir = positional.takeLast();
+
+  std::vector<Chosen> chosen;
+  QDateTime at;
+  if (trip) {
+    at = ParseToolTime(when);
+    if (!at.isValid()) return ToolUsageError(QString("'%1' is no moment yyyy-mm-ddThh:mm:ss").arg(when));
+    FolderTrips found;
+    if (const int error = LoadFolderTrips(folder, gap, found)) return error;
+    const int t = TripAt(found, at);
+    if (t < 0) return ToolUsageError(QString("%1: no trip holds %2").arg(DisplayPath(folder), when));
+    for (int i : found.trips[std::size_t(t)].recordings) {
+      const TripRecording& r = found.recordings[std::size_t(i)];
+      chosen.push_back({r.path, r.track, r.start});
+    }
+  } else {
+    for (const QString& path : positional) {
+      Chosen c{path, {}, {}};
+      if (const QString reason = ReadToolTrack(path, c.track); !reason.isEmpty())
+        return ToolUsageError(QString("%1: %2").arg(DisplayPath(path), reason));
+      chosen.push_back(std::move(c));
+    }
+  }
+
+  BundleFolder bundle;
+  if (const QString error = bundle.Make(outDir); !error.isEmpty())
+    return ToolUsageError(QString("%1: %2").arg(DisplayPath(outDir), error));
+  auto fail = [&](const QString& what, const QString& error) {
+    std::fprintf(stderr, "roavix-tool: %s: %s; the bundle is removed\n", qPrintable(what), qPrintable(error));
+    return 1;
+  };
+  if (const QString error = bundle.MakeFolder("recordings"); !error.isEmpty()) return fail("recordings/", error);
+
+  QJsonArray recordings;
+  std::vector<NamedTrack> tracks;
+  for (std::size_t k = 0; k < chosen.size(); ++k) {
+    const Chosen& c = chosen[k];
+    // Recordings of the same name from two folders go to numbered folders.
+    QByteArray into = "recordings/";
+    const QByteArray name = NativePath(RecordingFileName(c.path));
+    for (std::size_t j = 0; j < k; ++j) {
+      if (NativePath(RecordingFileName(chosen[j].path)) != name) continue;
+      into = "recordings/" + QByteArray::number(qulonglong(k + 1));
+      if (!bundle.HasFolder(into))
+        if (const QString error = bundle.MakeFolder(into); !error.isEmpty()) return fail(into, error);
+      into += '/';
+      break;
+    }
+    std::fprintf(stderr, "copying %s (%zu of %zu)\n", qPrintable(DisplayPath(c.path)), k + 1, chosen.size());
+    if (const QString error = CopyInto(bundle, c.path, into + name); !error.isEmpty())
+      return fail(DisplayPath(c.path), error);
+    QJsonObject row{{"file", QString::fromUtf8(into + name)},
+                    {"repaired", QFileInfo::exists(QString::fromStdString(
+                                     RepairBackupPath(NativePath(c.path).toStdString()).string()))}};
+    AddPathFields(row, c.path);
+    if (c.start.isValid()) row["start"] = ToolTime(c.start);
+    const QString sidecar = SidecarPath(c.path);
+    if (RecordingFileName(c.path).toLower().endsWith(".avi") && UnreadableReason(sidecar).isEmpty()) {
+      const QByteArray sideName = into + NativePath(RecordingFileName(sidecar));
+      if (const QString error = CopyInto(bundle, sidecar, sideName); !error.isEmpty())
+        return fail(DisplayPath(sidecar), error);
+      row["sidecar"] = QString::fromUtf8(sideName);
+    }
+    recordings.append(row);
+    tracks.push_back({c.path, c.track});
+  }
+  const struct { const char* name; QByteArray bytes; } outputs[] = {
+      {"track.gpx", TrackGpx(tracks)},
+      {"track.kml", TrackKml(tracks)},
+      {"track.csv", TrackCsv(tracks, true)},
+  };
+  for (const auto& o : outputs)
+    if (const QString error = bundle.Write(o.name, o.bytes); !error.isEmpty()) return fail(o.name, error);
+  const QJsonObject summary{{"made", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                            {"recordings", recordings},
+                            {"moment", Moment(chosen, at)},
+                            {"manifest", "SHA256SUMS"}};
+  if (const QString error = bundle.Write("bundle.json", QJsonDocument(summary).toJson(QJsonDocument::Indented));
+      !error.isEmpty())
+    return fail("bundle.json", error);
+  if (const QString error = bundle.Write("SHA256SUMS", bundle.Manifest(), false); !error.isEmpty())
+    return fail("SHA256SUMS", error);
+  bundle.Keep();
+  std::printf("%s\n", qPrintable(DisplayPath(outDir)));
+  return 0;
+}
+
+const ToolCommandRegistration registration(
+    {"bundle", "FILE... OUTDIR | --trip FOLDER T OUTDIR [--gap S]",
+     "an evidence bundle in the new folder OUTDIR: the recordings (given, or the trip that holds the moment T) "
+     "copied byte for byte, their track as GPX, KML and CSV, and a SHA-256 manifest",
+     RunBundle});
+
+}  // namespace
