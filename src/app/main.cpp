@@ -157,6 +157,13 @@ int main(int argc, char* argv[]) {
       view.SetSnapshot(&snapshot);
       // What the last run remembered; written again as it changes and at the end.
       ViewStateKeeper remembered(view, playback.Controller(), playback.FullScreen());
+      // The save dialog suggests the recording's name and second, in the
+      // folder of the last picture saved.
+      snapshot.Controller().SetPictureName([&playback] {
+        return SnapshotFileName(playback.Controller().CurrentKey(), playback.Player().PositionUs());
+      });
+      snapshot.Controller().SetFolder(remembered.Current().snapshotFolder);
+      snapshot.Controller().onSavedIn = [&remembered](const QString& folder) { remembered.SetSnapshotFolder(folder); };
       frame.show();
       frame.repaint();
       // What the command line named, once the view exists.

@@ -45,14 +45,17 @@ QString PictureWriteMessage(const ImageWriteResult& result, const QString& path,
 PictureSaveResult SavePictureAs(Dialogs& dialogs, std::uint16_t language, QWidget* owner,
                                 const PictureSaveRequest& request) {
   std::optional<QImage> picture;
+  QString initialName = request.initialName;
   for (;;) {
-    QString path = dialogs.SaveFile(kPictureFileFilter, request.initialName, kPictureDefaultSuffix, owner);
+    QString path = dialogs.SaveFile(kPictureFileFilter, initialName, kPictureDefaultSuffix, owner);
     if (path.isEmpty()) return {PictureSaveOutcome::Cancelled, {}};
     path = WithDefaultSuffix(path);
     if (request.stillWanted && !request.stillWanted()) return {PictureSaveOutcome::Abandoned, path};
     if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
       dialogs.MessageBox(WithPath(kFileExistsString, path, language), MessageButtons::Ok, owner);
-      continue;  // a fresh dialog
+      // A fresh dialog at the refused name: its folder and its type stay.
+      initialName = path;
+      continue;
     }
     if (!picture) {
       picture = request.picture ? request.picture() : std::nullopt;
@@ -63,6 +66,7 @@ PictureSaveResult SavePictureAs(Dialogs& dialogs, std::uint16_t language, QWidge
     dialogs.MessageBox(PictureWriteMessage(written, path, language), MessageButtons::Ok, owner);
     // A name taken while the picture was written is asked for again, as one
     // that was taken before.
+    initialName = path;
     if (written.status != ImageWriteStatus::Exists) return {PictureSaveOutcome::Refused, path};
   }
 }

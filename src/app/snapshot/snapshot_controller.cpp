@@ -1,5 +1,9 @@
 #include "app/snapshot/snapshot_controller.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "app/playback/player.h"
 #include "imagetools/image_save_dialog.h"
 #include "platform/dialogs.h"
@@ -49,7 +53,27 @@ void SnapshotController::SaveSnapshot() {
     return picture;  // a null picture is refused with string 227
   };
   request.beforeNaming = beforeNaming;
-  SavePictureAs(dialogs, language, owner, request);
+  const QString name = pictureName ? pictureName() : QString();
+  request.initialName = QDir(StartFolder()).filePath(name.isEmpty() ? QString() : name);
+  if (name.isEmpty() && !request.initialName.endsWith('/')) request.initialName += '/';
+  const PictureSaveResult saved = SavePictureAs(dialogs, language, owner, request);
+  if (saved.outcome != PictureSaveOutcome::Written) return;
+  folder = QFileInfo(saved.path).absolutePath();
+  if (onSavedIn) onSavedIn(folder);
+}
+
+QString SnapshotController::StartFolder() const {
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QDir::homePath();
+}
+
+QString SnapshotFileName(const QString& recording, std::int64_t positionUs) {
+  const QString base = QFileInfo(recording).completeBaseName();
+  if (base.isEmpty()) return {};
+  const std::int64_t seconds = positionUs > 0 ? positionUs / 1000000 : 0;
+  return QString("%1_%2m%3s.jpg").arg(base).arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
 }
 
 void SnapshotController::PrintSnapshot() {

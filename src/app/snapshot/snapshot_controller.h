@@ -4,6 +4,7 @@
 // defog tool. Each pauses playback first. No widgets: the main view lends the
 // player, its dialogs and the few things below.
 #include <QImage>
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -51,6 +52,15 @@ class SnapshotController {
   // Runs between a save's write and the naming of its file (tests).
   void SetBeforeNamingHook(std::function<void()> hook) { beforeNaming = std::move(hook); }
 
+  // The name the save dialog suggests ("" none), asked at each save.
+  void SetPictureName(std::function<QString()> name) { pictureName = std::move(name); }
+  // The folder the save dialog starts in: where the last picture was saved;
+  // the user's pictures folder while there is none or it is gone.
+  void SetFolder(const QString& value) { folder = value; }
+  QString StartFolder() const;
+  // Called with the folder of each picture written.
+  std::function<void(const QString&)> onSavedIn;
+
  private:
   // The picture on screen; null (and string 227 shown) when none was taken.
   QImage Capture();
@@ -62,4 +72,10 @@ class SnapshotController {
   QWidget* const owner;
   const std::uint16_t language;
   std::function<void()> beforeNaming;
+  std::function<QString()> pictureName;
+  QString folder;
 };
+
+// "0101090000012_0m42s.jpg": the recording's name without its extension and
+// the whole second played.
+QString SnapshotFileName(const QString& recording, std::int64_t positionUs);

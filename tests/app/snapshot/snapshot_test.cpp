@@ -143,12 +143,44 @@ TEST_F(Snapshot, AnExistingNameIsRefusedAndAskedAgainCancelSavesNothing) {
   EXPECT_EQ(Kinds(), (QStringList{"save", "message", "save"}));
   const DialogQuestion& ask = dialogs.script.Questions()[0];
   EXPECT_EQ(ask.filter, "JPEG File (*.jpg)|*.jpg|Bitmap File (*.bmp)|*.bmp|PNG File (*.png)|*.png||");
-  EXPECT_EQ(ask.initialName, "");
+  // No name to suggest: the dialog opens in the start folder; after the
+  // refusal it comes back at the refused name, its folder and type kept.
+  EXPECT_EQ(ask.initialName, snapshot.StartFolder() + "/");
+  EXPECT_EQ(dialogs.script.Questions()[2].initialName, taken);
   EXPECT_EQ(ask.defaultSuffix, "jpg");
   EXPECT_EQ(dialogs.script.MessageTexts(), QStringList{Text(205, taken)});
   EXPECT_EQ(Bytes(taken), "an earlier picture");
   EXPECT_EQ(Entries(dir), QStringList{"taken.jpg"});
   EXPECT_TRUE(dialogs.script.Mismatches().isEmpty());
+}
+
+TEST_F(Snapshot, TheDialogSuggestsTheRecordingAndSecondInTheLastPicturesFolder) {
+  struct Case {
+    const char* recording;
+    std::int64_t positionUs;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/card/0101090000012.mp4", 42500000, "0101090000012_0m42s.jpg"},
+      {"20140101_090130.avi", 125000000, "20140101_090130_2m05s.jpg"},
+      {"/card/0101090000012.mp4", -1, "0101090000012_0m00s.jpg"},
+      {"", 1000000, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SnapshotFileName(c.recording, c.positionUs), c.name) << c.recording;
+
+  snapshot.SetPictureName([] { return QString("0101090000012_0m42s.jpg"); });
+  snapshot.SetFolder(dir.filePath("gone"));  // a folder that went: the pictures folder instead
+  EXPECT_NE(snapshot.StartFolder(), dir.filePath("gone"));
+  QStringList savedIn;
+  snapshot.onSavedIn = [&](const QString& folder) { savedIn << folder; };
+  QDir(dir.path()).mkdir("shots");
+  dialogs.script.Answer(dir.filePath("shots/first.png"));
+  snapshot.SaveSnapshot();
+  EXPECT_EQ(savedIn, QStringList{dir.filePath("shots")});
+  dialogs.script.Answer(QString());  // cancelled
+  snapshot.SaveSnapshot();
+  EXPECT_EQ(dialogs.script.Questions().back().initialName, dir.filePath("shots/0101090000012_0m42s.jpg"));
+  EXPECT_EQ(savedIn.size(), 1);
 }
 
 TEST_F(Snapshot, SavesByExtensionAtTheSurfaceSizeAndStaysPaused) {
