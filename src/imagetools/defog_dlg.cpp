@@ -1,5 +1,8 @@
 #include "imagetools/defog_dlg.h"
 
+#include <QWheelEvent>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -201,7 +204,10 @@ bool DefogDlg::OnCommand(int id) {
     case ID_DEFOG_ZOOM_IN:
     case ID_DEFOG_ZOOM_OUT:
       if (HasPicture()) {
-        view = id == ID_DEFOG_ZOOM_IN ? ZoomDefogViewIn(view) : ZoomDefogViewOut(view);
+        // The buttons zoom about the middle of the picture area.
+        const QPoint middle(pictureArea.width() / 2, pictureArea.height() / 2);
+        view = KeepDefogViewInArea(ZoomDefogViewAt(view, id == ID_DEFOG_ZOOM_IN, middle), pictureArea.size(),
+                                   sourceBitmap.size());
         update();
       }
       return true;
@@ -301,7 +307,7 @@ void DefogDlg::mousePressEvent(QMouseEvent* event) {
 void DefogDlg::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (dragging && dragStarted && Inside(at)) {
-    view = PanDefogView(view, last, at);
+    view = KeepDefogViewInArea(PanDefogView(view, last, at), pictureArea.size(), sourceBitmap.size());
     last = at;
     update();
   }
@@ -312,13 +318,28 @@ void DefogDlg::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && dragging) {
     const QPoint at = event->position().toPoint();
     if (Inside(at) && HasPicture() && dragStarted) {
-      view = PanDefogView(view, last, at);
+      view = KeepDefogViewInArea(PanDefogView(view, last, at), pictureArea.size(), sourceBitmap.size());
       last = at;
       update();
     }
     dragging = false;
   }
   MessageWidget::mouseReleaseEvent(event);
+}
+
+void DefogDlg::wheelEvent(QWheelEvent* event) {
+  // The wheel zooms about the pointer, one step a notch.
+  const QPoint at = event->position().toPoint();
+  const int notches = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+  if (!HasPicture() || !Inside(at) || notches == 0) {
+    MessageWidget::wheelEvent(event);
+    return;
+  }
+  for (int i = 0; i < std::abs(notches); ++i)
+    view = KeepDefogViewInArea(ZoomDefogViewAt(view, notches > 0, at - pictureArea.topLeft()), pictureArea.size(),
+                               sourceBitmap.size());
+  update();
+  event->accept();
 }
 
 void DefogDlg::keyPressEvent(QKeyEvent* event) {

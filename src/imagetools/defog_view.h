@@ -21,6 +21,13 @@ DefogView FitDefogView(const DefogView& view, QSize area, QSize picture);
 DefogView ZoomDefogViewIn(const DefogView& view);
 // One step smaller, never below the floor.
 DefogView ZoomDefogViewOut(const DefogView& view);
+// One step larger or smaller about a point of the picture area: the point
+// of the picture under it stays under it.
+DefogView ZoomDefogViewAt(const DefogView& view, bool in, QPoint at);
+// At least kDefogKeepVisible pixels of the picture (all of a smaller one)
+// stay in the area each way, however far it was dragged or zoomed.
+inline constexpr int kDefogKeepVisible = 64;
+DefogView KeepDefogViewInArea(const DefogView& view, QSize area, QSize picture);
 // Moved by the mouse's movement since the last step.
 DefogView PanDefogView(const DefogView& view, QPoint from, QPoint to);
 // The rectangle (picture area coordinates) the picture is stretched onto:

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "imagetools/defog_dlg.h"
@@ -214,6 +215,62 @@ TEST_F(DefogDialog, DraggingPansInsideThePictureAreaOnly) {
   QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, AreaPoint(60, 60));
   EXPECT_EQ(dlg->View().panX, before.panX);
   EXPECT_EQ(dlg->View().panY, before.panY);
+}
+
+TEST(DefogViewArithmetic, ZoomAboutAPointAndKeepThePictureInTheArea) {
+  // The picture point under the pointer stays under it.
+  const DefogView v{0.5, 10, 20};
+  const DefogView in = ZoomDefogViewAt(v, true, {110, 70});  // picture point (200, 100)
+  EXPECT_NEAR(in.zoom, 0.6, 1e-12);
+  EXPECT_EQ(in.panX, 110 - 120);
+  EXPECT_EQ(in.panY, 70 - 60);
+  const DefogView out = ZoomDefogViewAt(in, false, {110, 70});
+  EXPECT_EQ(out.panX, 10);
+  EXPECT_EQ(out.panY, 20);
+
+  struct Case {
+    DefogView view;
+    int panX, panY;
+  };
+  const QSize area(800, 450), picture(1280, 720);
+  const Case cases[] = {
+      {{0.5, 10, 20}, 10, 20},          // inside: unchanged
+      {{0.5, 5000, 5000}, 736, 386},    // dragged off right and down: 64 pixels stay
+      {{0.5, -5000, -5000}, -576, -296},  // off left and up (a 640 x 360 picture)
+      {{2.0, -5000, 0}, -2496, 0},      // a picture larger than the area
+      {{0.04, 900, 500}, 749, 422},     // a picture smaller than 64 pixels stays whole
+  };
+  for (const Case& c : cases) {
+    const DefogView kept = KeepDefogViewInArea(c.view, area, picture);
+    EXPECT_EQ(kept.panX, c.panX) << c.view.panX << " at " << c.view.zoom;
+    EXPECT_EQ(kept.panY, c.panY) << c.view.panY << " at " << c.view.zoom;
+    EXPECT_DOUBLE_EQ(kept.zoom, c.view.zoom);
+  }
+}
+
+TEST_F(DefogDialog, TheWheelZoomsAboutThePointerAndDragsStopAtTheEdge) {
+  dlg->SetImage(Scene());
+  dlg->ShowOnTop();
+  const DefogView start = dlg->View();
+  const QPoint pointer = AreaPoint(300, 200);
+  const QPoint inArea = pointer - dlg->PictureArea().topLeft();
+  const QPointF under((inArea.x() - start.panX) / start.zoom, (inArea.y() - start.panY) / start.zoom);
+  QWheelEvent wheel(pointer, dlg->mapToGlobal(pointer), {}, {0, 2 * QWheelEvent::DefaultDeltasPerStep}, Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(dlg.get(), &wheel);
+  const DefogView zoomed = dlg->View();
+  EXPECT_NEAR(zoomed.zoom, start.zoom + 2 * kDefogZoomStep, 1e-9);
+  EXPECT_NEAR(zoomed.panX + under.x() * zoomed.zoom, inArea.x(), 1.0);
+  EXPECT_NEAR(zoomed.panY + under.y() * zoomed.zoom, inArea.y(), 1.0);
+
+  // Dragged far to the right: the picture stops with its edge in view.
+  QTest::mousePress(dlg.get(), Qt::LeftButton, {}, AreaPoint(5, 100));
+  for (int x = 50; x < dlg->PictureArea().width(); x += 50) QTest::mouseMove(dlg.get(), AreaPoint(x, 100));
+  QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, AreaPoint(dlg->PictureArea().width() - 2, 100));
+  QTest::mousePress(dlg.get(), Qt::LeftButton, {}, AreaPoint(5, 100));
+  for (int x = 50; x < dlg->PictureArea().width(); x += 50) QTest::mouseMove(dlg.get(), AreaPoint(x, 100));
+  QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, AreaPoint(dlg->PictureArea().width() - 2, 100));
+  EXPECT_EQ(dlg->View().panX, dlg->PictureArea().width() - kDefogKeepVisible);
 }
 
 TEST_F(DefogDialog, DraggingTheSliderOnlyLabelsTheReleaseProcessesWithABusyCursor) {
