@@ -170,6 +170,7 @@ class SoundAndPictures {
     channels_ = vs_->targetParams.channels;
     rate_ = vs_->targetParams.rate;
     hwBufferBytes_ = vs_->audioHwBufferSize;
+    syncBand_ = vs_->audioDiffThreshold;
     playing_ = nullptr;
     EngineSetShowObserver(nullptr);
     EngineClose(vs_);
@@ -185,6 +186,11 @@ class SoundAndPictures {
     std::lock_guard guard(lock_);
     return shown_;
   }
+  // How far the sound may be off the picture on average before the engine
+  // corrects it (seconds; known once closed). A device off its rate holds
+  // the sound at the edge of this band, so the checks allow the band and a
+  // margin for the bursts' detection and the wake-ups of a loaded machine.
+  double AllowedDifference() const { return syncBand_ + kMeasurementMargin; }
 
   // For each picture picked, the byte the device plays at the moment it is
   // shown (by the engine's own reckoning of the device's delay: one device
@@ -240,6 +246,8 @@ class SoundAndPictures {
   std::vector<ShownWithSound> shown_;  // guarded by lock_
   std::vector<std::int16_t> samples_;
   int channels_ = 0, rate_ = 0, hwBufferBytes_ = 0;
+  double syncBand_ = 0;
+  static constexpr double kMeasurementMargin = 0.010;
 };
 
 TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
@@ -270,7 +278,7 @@ TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
     };
     const double median = run.MedianDifference(picked);
     ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
-    EXPECT_NEAR(median, 0.0, 0.040) << "device pace " << run.DevicePace(picked);
+    EXPECT_NEAR(median, 0.0, run.AllowedDifference()) << "device pace " << run.DevicePace(picked);
   }
 }
 
@@ -307,7 +315,7 @@ TEST_F(AudioTest, SoundLinesUpWithThePictureBackAtNormalSpeed) {
     };
     const double median = run.MedianDifference(picked);
     ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
-    EXPECT_NEAR(median, 0.0, 0.040) << "device pace " << run.DevicePace(picked);
+    EXPECT_NEAR(median, 0.0, run.AllowedDifference()) << "device pace " << run.DevicePace(picked);
   }
 }
 
