@@ -17,7 +17,7 @@ namespace {
 // costs far less per call of a script.
 const std::set<std::string> kGuiCommands = {"skin-sheet", "control-sheet", "defog", "play"};
 // Commands that only roavix-tool-full holds (see full_tool.h).
-const std::set<std::string> kMediaCommands = {"defog", "play"};
+const std::set<std::string> kMediaCommands = {"defog", "export", "play"};
 
 bool IsHelp(const char* arg) {
   return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "help") == 0;

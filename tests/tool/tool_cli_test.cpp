@@ -22,7 +22,7 @@ ProcessRun Tool(const QStringList& args) { return RunProgram(TestBinFile("roavix
 
 TEST(ToolConventionsTest, HelpAndVersion) {
   for (const char* command :
-       {"probe", "catalogue", "track", "trips", "bundle", "repair", "defog", "play", "skin-sheet", "control-sheet"}) {
+       {"probe", "catalogue", "track", "trips", "bundle", "export", "repair", "defog", "play", "skin-sheet", "control-sheet"}) {
     for (const char* help : {"--help", "-h"}) {
       const ProcessRun run = Tool({command, help});
       EXPECT_EQ(run.exitCode, 0) << command << " " << help;

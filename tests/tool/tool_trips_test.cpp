@@ -8,8 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "support/test_paths.h"
@@ -229,6 +231,106 @@ TEST_F(TripCard, ARefusedBundleWritesNothing) {
   EXPECT_TRUE(QDir(w.filePath("existing")).isEmpty());
   EXPECT_TRUE(QDir(w.filePath("elsewhere")).isEmpty());
   EXPECT_EQ(ReadAll(w.filePath("file")), QByteArray("kept"));
+}
+
+double StreamSeconds(const QString& file, const char* stream) {
+  const ProcessRun probe = RunProgram("ffprobe", {"-v", "error", "-select_streams", stream, "-show_entries",
+                                                  "stream=duration", "-of", "csv=p=0", file});
+  return probe.exitCode == 0 ? probe.out.trimmed().toDouble() : -1;
+}
+
+// A clip as recorded, within one recording, across the joins of a trip and
+// past its end: it decodes without an error, keeps the GPS text track, and
+// covers the marks, widened to the key frames (every 0.5 s) outside them.
+TEST_F(TripCard, AnExportAsRecordedCoversTheMarksFromKeyFrameToKeyFrame) {
+  const QStringList trip = {Card("0101123000011.mp4"), Card("0101123000012.mp4"), Card("0101123000013.mp4")};
+  const double gop = 15 * 1001 / 30000.0;
+  const struct { double from, to; int files; } cases[] = {
+      {1.2, 3.7, 1},
+      {3.2, 11.7, 3},
+      {4.9, 5.1, 2},
+      {12.0, 40.0, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    QTemporaryDir work;
+    const QString out = work.filePath("clip.mp4");
+    const ProcessRun run = Tool(QStringList{"export"} + trip.mid(0, c.files) +
+                                QStringList{"--from", QString::number(c.from), "--to", QString::number(c.to), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const ProcessRun decode = RunProgram("ffmpeg", {"-v", "error", "-i", out, "-f", "null", "-"});
+    EXPECT_EQ(decode.exitCode, 0);
+    EXPECT_EQ(decode.err, QByteArray());
+    const double end = std::min(c.to, c.files * 5.005), span = end - c.from;
+    const double video = StreamSeconds(out, "v:0");
+    EXPECT_GE(video, span - 0.001);
+    EXPECT_LE(video, span + 2 * gop + 0.001);
+    EXPECT_LE(std::abs(StreamSeconds(out, "a:0") - video), 0.05);
+    EXPECT_GT(StreamSeconds(out, "s:0"), 0);
+    EXPECT_LE(StreamSeconds(out, "s:0"), video + 0.001);
+    const QString gpx = work.filePath("clip.gpx");
+    const ProcessRun lint = RunProgram("xmllint", {"--noout", "--schema", GPX_SUBSET_XSD, gpx});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err.constData();
+    EXPECT_GE(ReadAll(gpx).count("<trkpt "), int(span) - 1);
+    EXPECT_LE(ReadAll(gpx).count("<trkpt "), int(std::ceil(video)) + 2);
+  }
+}
+
+// Cancelled (SIGINT) at several points of its progress, an export leaves
+// nothing under the clip's name nor a temporary file; one that finished
+// first leaves a whole clip.
+TEST_F(TripCard, ACancelledExportLeavesNoFile) {
+  const QStringList args = {"export", Card("0101123000011.mp4"), Card("0101123000012.mp4"),
+                            Card("0101123000013.mp4"), "--from", "0", "--to", "15"};
+  int cancelled = 0;
+  for (const char* point : {"", "export:", " 25%", " 50%", " 75%"}) {
+    SCOPED_TRACE(point);
+    QTemporaryDir work;
+    const QString out = work.filePath("clip.mp4");
+    QProcess tool;
+    tool.setReadChannel(QProcess::StandardError);
+    tool.start(TestBinFile("roavix-tool"), args + QStringList{out});
+    ASSERT_TRUE(tool.waitForStarted());
+    QByteArray err;
+    while (!err.contains(point) && tool.waitForReadyRead(10000)) err += tool.readAllStandardError();
+    ::kill(pid_t(tool.processId()), SIGINT);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    err += tool.readAllStandardError();
+    const bool finished = tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    const QStringList left = QDir(work.path()).entryList(QDir::Files | QDir::Hidden);
+    if (finished) {
+      EXPECT_EQ(left, (QStringList{"clip.gpx", "clip.mp4"}));
+      EXPECT_EQ(RunProgram("ffmpeg", {"-v", "error", "-i", out, "-f", "null", "-"}).exitCode, 0);
+    } else {
+      EXPECT_EQ(left, QStringList()) << err.constData();
+      cancelled += err.contains("cancelled");
+    }
+  }
+  EXPECT_GT(cancelled, 0) << "no cancel reached an export under way";
+}
+
+TEST_F(TripCard, AnExportIsRefusedBeforeItWrites) {
+  QTemporaryDir work;
+  const QDir w(work.path());
+  QFile existing(w.filePath("taken.mp4"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly) && existing.write("kept") == 4);
+  existing.close();
+  const QString one = Card("0101123000011.mp4");
+  const struct { const char* what; QStringList args; const char* message; } cases[] = {
+      {"an existing clip", {one, "--from", "0", "--to", "2", w.filePath("taken.mp4")}, "exists already"},
+      {"an unfinished recording", {Card("0101123100015.mp4"), "--from", "0", "--to", "2", w.filePath("a.mp4")},
+       "repair it first"},
+      {"marks the wrong way", {one, "--from", "3", "--to", "2", w.filePath("a.mp4")}, "after --from"},
+      {"a start past the end", {one, "--from", "30", "--to", "40", w.filePath("a.mp4")}, "beyond"},
+      {"no marks", {one, w.filePath("a.mp4")}, "usage"},
+  };
+  for (const auto& c : cases) {
+    const ProcessRun run = Tool(QStringList{"export"} + c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.what;
+    EXPECT_TRUE(run.err.contains(c.message)) << c.what << ": " << run.err.constData();
+  }
+  EXPECT_EQ(w.entryList(QDir::Files | QDir::Hidden), QStringList{"taken.mp4"});
+  EXPECT_EQ(ReadAll(w.filePath("taken.mp4")), QByteArray("kept"));
 }
 
 TEST_F(TripCard, BadArgumentsAreUsageErrors) {
