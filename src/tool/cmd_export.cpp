@@ -128,8 +128,18 @@ int RunExport(const QStringList& args) {
     if (const int e = avformat_open_input(&raw, NativePath(path).constData(), nullptr, nullptr); e < 0)
       return ToolUsageError(QString("%1: %2").arg(DisplayPath(path), AvError(e)));
     Source s{path, Input(raw), timeline, 0};
-    if (const int e = avformat_find_stream_info(raw, nullptr); e < 0)
-      return ToolUsageError(QString("%1: %2").arg(DisplayPath(path), AvError(e)));
+    // The MP4 header describes every stream for a copy: no packets are
+    // decoded to learn more (that would cost as much as the copy of a short
+    // clip), except where it leaves a stream's parameters open.
+    bool described = true;
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+      const AVCodecParameters* p = raw->streams[i]->codecpar;
+      if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width <= 0 || !p->extradata_size)) described = false;
+      if (p->codec_type == AVMEDIA_TYPE_AUDIO && (p->sample_rate <= 0 || !p->extradata_size)) described = false;
+    }
+    if (!described)
+      if (const int e = avformat_find_stream_info(raw, nullptr); e < 0)
+        return ToolUsageError(QString("%1: %2").arg(DisplayPath(path), AvError(e)));
     s.durationUs = raw->duration > 0 ? raw->duration : 0;
     if (av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) < 0)
       return ToolUsageError(QString("%1: no video").arg(DisplayPath(path)));
