@@ -106,6 +106,16 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   IViewPlayback& Playback() { return *playback; }
   IViewSnapshot& Snapshot() { return *snapshot; }
 
+  // A row's menu: play it, show its folder, export its track, remove it
+  // from the list. The choice among RowMenuAction; tests replace the menu.
+  enum class RowMenuAction { None, Play, ShowFolder, ExportGpx, ExportCsv, Remove };
+  std::function<RowMenuAction(QPoint globalPos)> runRowMenu;
+  void RunRowAction(int row, RowMenuAction action);
+  // Opens a folder in the desktop's file manager (xdg-open); tests replace it.
+  std::function<void(const QString& folder)> openFolder;
+  // The companion tool that writes tracks; empty: roavix-tool beside the program.
+  QString trackTool;
+
   // Where the add dialogs start: the folder last opened through them.
   const QString& LastFolder() const { return lastFolder; }
   void SetLastFolder(const QString& folder);
@@ -128,6 +138,7 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   void ShowListButton() override { buttons[kBtnShowList].show(); }
   bool InFullScreen() const override;
   int CurrentRow() const override { return currentRow; }
+  void RowContextMenu(int row, QPoint globalPos) override;
 
   void BuildControls();
   void PlaceFrame();

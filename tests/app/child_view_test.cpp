@@ -2,6 +2,7 @@
 // list panel and its keys, drops, the filter menu and header clicks, on the
 // shared recording fixtures.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
 #include <QMimeData>
@@ -109,6 +110,66 @@ TEST_F(ChildViewTest, TheFolderOnTheCommandLineIsListed) {
   // Its subfolders' recordings too, the same names side by side.
   EXPECT_EQ(Keys().count("0101123400012.mp4"), 2);
   EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST_F(ChildViewTest, ARowsMenuPlaysShowsItsFolderExportsItsTrackAndRemovesIt) {
+  QTemporaryDir card;
+  for (const char* name : {"0101123000012.mp4", "0101123100012.mp4"})
+    ASSERT_TRUE(QFile::copy(RecordingFixture(name), card.filePath(name)));
+  view->AddPaths({card.path()});
+  RecordingList& rows = view->ListPanel().Rows();
+  ASSERT_EQ(rows.RowCount(), 2);
+  view->trackTool = TestBinFile("roavix-tool");
+  QStringList opened;
+  view->openFolder = [&](const QString& folder) { opened << folder; };
+  using Action = CChildView::RowMenuAction;
+  Action next = Action::None;
+  int menus = 0;
+  view->runRowMenu = [&](QPoint) {
+    ++menus;
+    return next;
+  };
+  // A right click on row 1, as the list gives it.
+  auto rightClick = [&](int row, Action action) {
+    next = action;
+    CSkinListCtrl& list = view->ListPanel().List();
+    const QPoint at = list.visualRect(list.model()->index(row, 2)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &event);
+  };
+  const int requests = OpenRequests();
+  rightClick(1, Action::Play);
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(OpenRequests(), requests + 1);
+  rightClick(1, Action::ShowFolder);
+  EXPECT_EQ(opened, QStringList{card.path()});
+
+  // The track through the tool's own track command, never over a file.
+  QTemporaryDir out;
+  dialogs.Answer(out.filePath("drive.gpx"));
+  rightClick(1, Action::ExportGpx);
+  ASSERT_FALSE(dialogs.Questions().empty());
+  EXPECT_EQ(dialogs.Questions().back().initialName, card.filePath("0101123100012.gpx"));
+  QFile gpx(out.filePath("drive.gpx"));
+  ASSERT_TRUE(gpx.open(QIODevice::ReadOnly)) << dialogs.MessageTexts().join('|').toStdString();
+  EXPECT_TRUE(gpx.readAll().contains("<trkpt"));
+  dialogs.Answer(out.filePath("drive.gpx"));
+  dialogs.Answer(IDOK);
+  rightClick(1, Action::ExportCsv);
+  ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+  EXPECT_TRUE(dialogs.MessageTexts().first().startsWith(LoadLocalString(205, kLangEnglish)));
+  dialogs.Answer(out.filePath("drive.csv"));
+  rightClick(0, Action::ExportCsv);
+  QFile csv(out.filePath("drive.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(csv.readLine().contains("speedKmh,speedMph"));
+
+  // Remove: that row only leaves the list; the file stays.
+  rows.SetRowSelected(0, true);
+  rightClick(1, Action::Remove);
+  ASSERT_EQ(rows.RowCount(), 1);
+  EXPECT_TRUE(rows.RowKey(0).endsWith("0101123000012.mp4"));
+  EXPECT_TRUE(QFile::exists(card.filePath("0101123100012.mp4")));
 }
 
 TEST_F(ChildViewTest, DropsOnThePictureAddInOrderAndSkipMissingPaths) {

@@ -65,6 +65,11 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   list.setAcceptDrops(true);
   list.installEventFilter(this);
   list.viewport()->installEventFilter(this);
+  list.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const int row = list.indexOfTopLevelItem(list.itemAt(at));
+    if (row >= 0 && owner) owner->RowContextMenu(row, list.viewport()->mapToGlobal(at));
+  });
   connect(&list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     const int row = list.indexOfTopLevelItem(item);
     if (row >= 0 && owner) owner->OpenRecording(row);

@@ -28,6 +28,11 @@ class IPlaylistOwner {
   virtual bool InFullScreen() const = 0;
   // The playing row, -1 for none (drawn in its own colours).
   virtual int CurrentRow() const = 0;
+  // A right click on a row: its menu at a screen point.
+  virtual void RowContextMenu(int row, QPoint globalPos) {
+    (void)row;
+    (void)globalPos;
+  }
 };
 
 class PlaylistDlg : public CSlideSon {
