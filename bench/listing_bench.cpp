@@ -129,7 +129,7 @@ Run AddCard(const QString& card) {
   control.viewport()->installEventFilter(&watch);
 
   SkinRecordingList rows(control);
-  DataDirStruct catalogue;
+  DataDirStruct catalogue([](const CatalogueMessage&) {});  // a benchmark card has no refusals to show
   NoPlayback playback;
   RecordingListing listing(catalogue, rows, playback);
   QElapsedTimer timer;

@@ -30,6 +30,9 @@ const char* const kNoSpeed = "    ---";
 
 CChildView::CChildView(QWidget* parent)
     : MessageWidget(parent),
+      // Each add's refusals are shown in one box, the full list of paths
+      // behind its details button.
+      catalogue([this](const CatalogueMessage& m) { AppDialogs().MessageBoxWithDetails(m.text, m.details, this); }),
       video0(this),
       video1(this),
       mapPanel(this),
@@ -44,11 +47,6 @@ CChildView::CChildView(QWidget* parent)
   QPalette p = palette();
   p.setColor(QPalette::Window, QColor(0x15, 0x18, 0x1d));
   setPalette(p);
-  // Each add's refusals are shown by the view in one box, the full list of
-  // paths behind its details button.
-  catalogue.refusalSink = [this](const QString& message, const QString& details) {
-    AppDialogs().MessageBoxWithDetails(message, details, this);
-  };
 }
 
 CChildView::~CChildView() {

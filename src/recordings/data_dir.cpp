@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "platform/dialogs.h"
 #include "platform/native_path.h"
 #include "recordings/container_probe.h"
 #include "recordings/folder_walk.h"
@@ -54,6 +53,8 @@ bool IsRepairBackup(const QString& path) {
 
 }  // namespace
 
+DataDirStruct::DataDirStruct(CatalogueSink sink) : sink(std::move(sink)) { Q_ASSERT(this->sink); }
+
 QString DataDirStruct::KeyOf(const QString& path) { return AbsoluteCleanPath(path); }
 
 void DataDirStruct::BeginAdd() { ++addDepth; }
@@ -63,7 +64,7 @@ void DataDirStruct::EndAdd() {
   const std::vector<AddRefusal> told = std::move(pending);
   pending.clear();
   const AddMessage message = ComposeAddMessage(told, language);
-  if (!message.text.isEmpty()) Show(message.text, message.details);
+  if (!message.text.isEmpty()) Show({message.text, message.details, told});
 }
 
 int DataDirStruct::AddFolder(const QString& folder, RecordingList& list) {
@@ -220,8 +221,8 @@ RecordingEntry* DataDirStruct::LoadTrack(const QString& key) {
     ReadSidecarTrack(e.track, e.path, &problem);
     if (!problem.isEmpty()) {
       const QString sidecar = SidecarPath(e.path);
-      Show(LoadLocalString(kStringSidecarUnreadable, language).arg(RecordingFileName(sidecar), problem),
-           sidecar + ": " + problem);
+      Show({LoadLocalString(kStringSidecarUnreadable, language).arg(RecordingFileName(sidecar), problem),
+            sidecar + ": " + problem, {}});
       return &e;
     }
     if (e.track.sidecar == kSidecarFound) return &e;
@@ -230,7 +231,7 @@ RecordingEntry* DataDirStruct::LoadTrack(const QString& key) {
   const int result = ReadMp4Track(e.track, e.path, &held);
   if (result == -1 && e.kind == KindMp4) RepairOffered = 1;
   if (result == 0 && held) {
-    Show(LoadLocalString(kStringInUse, language), {});
+    Show({LoadLocalString(kStringInUse, language), {}, {}});
   }
   return &e;
 }
@@ -275,14 +276,7 @@ const RecordingEntry* DataDirStruct::Entry(const QString& key) const {
 }
 
 void DataDirStruct::Tell(int stringNumber, const QString& path) {
-  const AddRefusal refusal{stringNumber, path};
-  if (refusalObserver) refusalObserver(stringNumber, path, ComposeAddMessage({refusal}, language).text);
-  pending.push_back(refusal);
+  pending.push_back({stringNumber, path});
 }
 
-void DataDirStruct::Show(const QString& message, const QString& details) const {
-  if (refusalSink)
-    refusalSink(message, details);
-  else
-    AppDialogs().MessageBoxWithDetails(message, details);
-}
+void DataDirStruct::Show(const CatalogueMessage& message) const { sink(message); }

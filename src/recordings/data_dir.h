@@ -19,6 +19,18 @@
 // The column the list is ordered by.
 enum class ListOrderBy { Time, Name };
 
+// What the catalogue tells the user: the message of one add, with the
+// refusals it sums up, or the message of a track that another program holds
+// or whose data file cannot be read (no refusals).
+struct CatalogueMessage {
+  QString text;
+  QString details;  // shown behind a button; may be empty
+  std::vector<AddRefusal> refusals;
+};
+// Where the catalogue's messages go: the main view shows a message box, the
+// command-line tool lists the refusals in its output.
+using CatalogueSink = std::function<void(const CatalogueMessage&)>;
+
 class DataDirStruct {
  public:
   // Results of ParseRecordingName besides the flag values.
@@ -29,7 +41,8 @@ class DataDirStruct {
   // Event...): a folder is listed down to this many levels below it.
   static constexpr int kFolderDepth = 3;
 
-  DataDirStruct() = default;
+  // The sink is required: every message goes to it.
+  explicit DataDirStruct(CatalogueSink sink);
   DataDirStruct(const DataDirStruct&) = delete;
   DataDirStruct& operator=(const DataDirStruct&) = delete;
   virtual ~DataDirStruct() = default;
@@ -84,21 +97,14 @@ class DataDirStruct {
   std::uint16_t language = 1033;
   int RepairOffered = 0;
 
-  // Called with every refusal as it happens (string number, path, the
-  // message a single refusal shows); for the command-line tool.
-  std::function<void(int stringNumber, const QString& path, const QString& message)> refusalObserver;
-  // Where an add's message, and the message of a track that another program
-  // holds, go to be shown (the main view shows a message box with the
-  // details behind a button). Without a sink the catalogue asks AppDialogs.
-  std::function<void(const QString& message, const QString& details)> refusalSink;
-
  private:
   void AppendRow(RecordingList& list, const RecordingEntry& entry) const;
   void Tell(int stringNumber, const QString& path);
-  void Show(const QString& message, const QString& details) const;
+  void Show(const CatalogueMessage& message) const;
   // AddFile without a row: 1 and the key when the recording was added.
   int AddOne(const QString& path, QString* key);
 
+  CatalogueSink sink;
   // By key.
   std::map<QString, std::unique_ptr<RecordingEntry>> entries;
   QString rememberedKey;

@@ -59,10 +59,10 @@ int RunCatalogue(const QStringList& args) {
   }
   if (folder.isEmpty())
     return ToolUsageError(ToolUsage("catalogue"));
-  DataDirStruct catalogue;
-  MemoryRecordingList list;
   QJsonArray refused;
-  if (const int error = LoadFolderCatalogue(folder, catalogue, list, refused, filter, order, grouped)) return error;
+  DataDirStruct catalogue(RefusalsInto(refused));
+  MemoryRecordingList list;
+  if (const int error = LoadFolderCatalogue(folder, catalogue, list, filter, order, grouped)) return error;
 
   QJsonArray rows;
   for (int r = 0; r < list.RowCount(); ++r) {

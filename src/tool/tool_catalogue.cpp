@@ -7,7 +7,6 @@
 
 #include "platform/native_path.h"
 #include "platform/program_files.h"
-#include "platform/scripted_dialogs.h"
 #include "recordings/container_probe.h"
 #include "skin/local_strings.h"
 #include "tool/tool_command.h"
@@ -18,8 +17,18 @@ void AddPathFields(QJsonObject& object, const QString& path) {
   if (!IsTextPath(path)) object["pathBase64"] = QString::fromLatin1(NativePath(path).toBase64());
 }
 
-int LoadFolderCatalogue(const QString& folder, DataDirStruct& catalogue, MemoryRecordingList& list,
-                        QJsonArray& refused, int filter, int order, bool grouped) {
+CatalogueSink RefusalsInto(QJsonArray& refused) {
+  return [&refused](const CatalogueMessage& message) {
+    for (const AddRefusal& r : message.refusals) {
+      QJsonObject refusal{{"string", r.stringNumber}, {"message", ComposeAddMessage({r}, UserUiLanguage()).text}};
+      AddPathFields(refusal, r.path);
+      refused.append(refusal);
+    }
+  };
+}
+
+int LoadFolderCatalogue(const QString& folder, DataDirStruct& catalogue, MemoryRecordingList& list, int filter,
+                        int order, bool grouped) {
   struct stat st;
   if (::stat(NativePath(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
     return ToolUsageError(QString("%1: not a folder").arg(DisplayPath(folder)));
@@ -30,24 +39,17 @@ int LoadFolderCatalogue(const QString& folder, DataDirStruct& catalogue, MemoryR
   }
 
   SetProbeDiagnostics(stderr);
-  ScriptedDialogs silent;  // the refusals are reported in the output instead
   catalogue.language = UserUiLanguage();
-  catalogue.refusalObserver = [&](int number, const QString& path, const QString& message) {
-    QJsonObject refusal{{"string", number}, {"message", message}};
-    AddPathFields(refusal, path);
-    refused.append(refusal);
-  };
   catalogue.AddFolder(folder, list);
   list.DeleteAllRows();
   catalogue.FillList(list, filter, order, grouped);
-  catalogue.refusalObserver = nullptr;
   return 0;
 }
 
 int LoadFolderTrips(const QString& folder, int gapSeconds, FolderTrips& out) {
-  DataDirStruct catalogue;
+  DataDirStruct catalogue(RefusalsInto(out.refused));
   MemoryRecordingList list;
-  if (const int error = LoadFolderCatalogue(folder, catalogue, list, out.refused)) return error;
+  if (const int error = LoadFolderCatalogue(folder, catalogue, list)) return error;
   for (int r = 0; r < list.RowCount(); ++r) {
     const RecordingEntry* e = catalogue.Entry(list.RowKey(r));
     if (!e) continue;

@@ -13,12 +13,16 @@
 // ("pathBase64").
 void AddPathFields(QJsonObject& object, const QString& path);
 
+// The tool's catalogue sink: each refusal of an add is appended to refused
+// as an object with its string number, the message a single refusal shows
+// and the path; the messages of a track are not told.
+CatalogueSink RefusalsInto(QJsonArray& refused);
+
 // Adds the folder's recordings to the catalogue and fills the list with them
-// (filter, order and grouping as in DataDirStruct::FillList); each refusal
-// is appended to refused. 0, or the exit code after a message (not a
-// folder, the string bundle missing).
+// (filter, order and grouping as in DataDirStruct::FillList). 0, or the exit
+// code after a message (not a folder, the string bundle missing).
 int LoadFolderCatalogue(const QString& folder, DataDirStruct& catalogue, MemoryRecordingList& list,
-                        QJsonArray& refused, int filter = FilterAll, int order = 1, bool grouped = false);
+                        int filter = FilterAll, int order = 1, bool grouped = false);
 
 #include <vector>
 

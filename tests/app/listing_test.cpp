@@ -13,6 +13,7 @@
 #include "recordings/recording_list.h"
 #include "recordings/synthetic_files.h"
 #include "skin/local_strings.h"
+#include "support/catalogue_sink.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -69,7 +70,7 @@ class ListingTest : public ::testing::Test {
 
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
-  DataDirStruct catalogue;
+  DataDirStruct catalogue{ShownIn(dialogs)};
   MemoryRecordingList list;
   ScriptedListingPlayback playback;
   RecordingListing listing{catalogue, list, playback};

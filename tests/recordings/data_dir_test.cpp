@@ -10,6 +10,7 @@
 #include "platform/scripted_dialogs.h"
 #include "recordings/data_dir.h"
 #include "skin/local_strings.h"
+#include "support/catalogue_sink.h"
 #include "support/qt_printers.h"
 #include "support/test_paths.h"
 #include "synthetic_files.h"
@@ -38,7 +39,7 @@ class DataDirTest : public ::testing::Test {
 
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
-  DataDirStruct catalogue;
+  DataDirStruct catalogue{ShownIn(dialogs)};
   MemoryRecordingList list;
 };
 
@@ -149,7 +150,7 @@ TEST_F(DataDirTest, FolderOrderGroupingAndFilters) {
   EXPECT_EQ(Column(1), QStringList({Str(166), Str(166), Str(165), Str(165)}));
   EXPECT_EQ(fill(FilterAll, 0, true), QStringList({a, c, b, d}));
 
-  DataDirStruct empty;
+  DataDirStruct empty{ShownIn(dialogs)};
   MemoryRecordingList untouched;
   untouched.AppendRow({"x", "x", "x", "x"}, "x");
   EXPECT_EQ(empty.FillList(untouched, FilterAll, 1, false), 0);
@@ -229,9 +230,7 @@ TEST_F(DataDirTest, ASidecarThatCannotBeReadIsSaid) {
       {"a folder once listed", Side::kFolderAfterTheAdd, "a folder, not a file"},
   };
   std::vector<std::pair<QString, QString>> said;
-  catalogue.refusalSink = [&said](const QString& message, const QString& details) {
-    said.emplace_back(message, details);
-  };
+  DataDirStruct sidecars([&said](const CatalogueMessage& m) { said.emplace_back(m.text, m.details); });
   for (const Case& c : cases) {
     const QString sub = QString::number(static_cast<int>(c.side));
     const QString path = Make("20140101_123300.avi", AviHeader(90, 1920, 1080), false, sub);
@@ -246,23 +245,23 @@ TEST_F(DataDirTest, ASidecarThatCannotBeReadIsSaid) {
       case Side::kDanglingLink: ASSERT_EQ(::symlink("nowhere.DAT", name.constData()), 0); break;
       case Side::kTooLarge: ASSERT_TRUE(WriteRecording(sidecar, good + QByteArray(70005 - good.size(), 'x'))); break;
     }
-    ASSERT_EQ(catalogue.AddFile(path, list), 1) << c.what;
+    ASSERT_EQ(sidecars.AddFile(path, list), 1) << c.what;
     if (c.side == Side::kFolderAfterTheAdd) {
       ASSERT_TRUE(QFile::remove(sidecar));
       ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
     }
     said.clear();
-    ASSERT_TRUE(catalogue.LoadTrack(path)) << c.what;
+    ASSERT_TRUE(sidecars.LoadTrack(path)) << c.what;
     int count = 0;
     if (!c.reason) {
       EXPECT_TRUE(said.empty()) << c.what;
-      EXPECT_EQ(catalogue.GetTrack(path, &count) != nullptr, c.side == Side::kReadable) << c.what;
+      EXPECT_EQ(sidecars.GetTrack(path, &count) != nullptr, c.side == Side::kReadable) << c.what;
       continue;
     }
     ASSERT_EQ(said.size(), 1u) << c.what;
     EXPECT_EQ(said[0].first, Str(243).arg("20140101_123300.DAT", c.reason)) << c.what;
     EXPECT_EQ(said[0].second, sidecar + ": " + c.reason) << c.what;
-    EXPECT_EQ(catalogue.GetTrack(path, &count), nullptr) << c.what;
+    EXPECT_EQ(sidecars.GetTrack(path, &count), nullptr) << c.what;
   }
 }
 
@@ -288,7 +287,7 @@ TEST_F(DataDirTest, RowsFollowTheRecordingTimeWhateverTheFolderOrder) {
     for (const QString& name : c.created)
       WriteRecording(QDir(card.path()).filePath(name),
                      name.endsWith("avi") ? AviHeader(90, 1920, 1080) : CameraMp4Header(), 10 * kMiB);
-    DataDirStruct catalogue;
+    DataDirStruct catalogue{ShownIn(dialogs)};
     MemoryRecordingList list;
     auto names = [&] {
       QStringList out;

@@ -69,7 +69,7 @@ class EnginePlaybackTest : public ::testing::Test {
   QTemporaryDir dir;
   QString soundFile;
   ScriptedDialogs dialogs;
-  DataDirStruct catalogue;
+  DataDirStruct catalogue{ShownIn(dialogs)};
   MemoryRecordingList list;
   EnginePlayer player;
   RecordingTransportView view;

@@ -18,6 +18,7 @@
 #include "recordings/recording_list.h"
 #include "recordings/synthetic_files.h"
 #include "skin/local_strings.h"
+#include "support/catalogue_sink.h"
 #include "support/test_paths.h"
 
 // Readable failures: texts as texts.
@@ -75,7 +76,7 @@ class PlaybackTest : public ::testing::Test {
 
   QTemporaryDir dir;
   ScriptedDialogs dialogs;
-  DataDirStruct catalogue;
+  DataDirStruct catalogue{ShownIn(dialogs)};
   MemoryRecordingList list;
   ScriptedPlayer player;
   RecordingTransportView view;
