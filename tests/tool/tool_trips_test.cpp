@@ -157,6 +157,14 @@ TEST_F(TripCard, ABundleOfATripHoldsItsRecordingsAndAManifest) {
     EXPECT_EQ(lint.exitCode, 0) << file << lint.err.constData();
   }
   EXPECT_EQ(ReadAll(QDir(out).filePath("track.gpx")).count("<trkseg>"), 3);
+  // The same trip's track as the track command gives it.
+  for (const char* format : {"gpx", "kml"}) {
+    const ProcessRun track = Tool({"track", "--trip", Card(), "2014-01-01T12:30:08", "--format", format});
+    ASSERT_EQ(track.exitCode, 0) << track.err.constData();
+    EXPECT_EQ(track.out, ReadAll(QDir(out).filePath(QString("track.") + format))) << format;
+  }
+  EXPECT_EQ(Tool({"track", "--trip", Card(), "2014-01-01T12:30:08", "--format", "json"}).exitCode, 2);
+  EXPECT_EQ(Tool({"track", "--trip", Card(), "2014-01-01T12:30:30", "--format", "gpx"}).exitCode, 2);
   // One CSV row per second of each recording, named.
   const QByteArray csv = ReadAll(QDir(out).filePath("track.csv"));
   EXPECT_TRUE(csv.startsWith("file,second,")) << csv.left(80).constData();
