@@ -187,42 +187,26 @@ QJsonValue Moment(const std::vector<Chosen>& chosen, const QDateTime& at) {
 
 int RunBundle(const QStringList& args) {
   QStringList positional;
-  QString folder, when;
-  int gap = kTripGapSeconds;
-  bool trip = false;
+  TripChoice trip;
   for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == "--trip") {
-      if (i + 2 >= args.size()) return ToolUsageError("--trip needs a FOLDER and a moment T");
-      trip = true;
-      folder = args[++i];
-      when = args[++i];
-    } else if (args[i] == "--gap") {
-      if (i + 1 >= args.size() || !ParseTripGap(args[i + 1], &gap))
-        return ToolUsageError("--gap needs whole seconds from 0 to 3600");
-      ++i;
+    if (const int taken = TakeTripOption(args, i, trip)) {
+      if (taken < 0) return 2;
     } else if (args[i].startsWith("--")) {
       return ToolUsageError(QString("unknown option '%1'").arg(args[i]));
     } else {
       positional << args[i];
     }
   }
-  if (positional.isEmpty() || (trip ? positional.size() != 1 : positional.size() < 2))
+  if (positional.isEmpty() || (trip.given ? positional.size() != 1 : positional.size() < 2))
     return ToolUsageError(ToolUsage("bundle"));
   const QString outDir = positional.takeLast();
 
   std::vector<Chosen> chosen;
   QDateTime at;
-  if (trip) {
-    at = ParseToolTime(when);
-    if (!at.isValid()) return ToolUsageError(QString("'%1' is no moment yyyy-mm-ddThh:mm:ss").arg(when));
-    FolderTrips found;
-    if (const int error = LoadFolderTrips(folder, gap, found)) return error;
-    const int t = TripAt(found, at);
-    if (t < 0) return ToolUsageError(QString("%1: no trip holds %2").arg(DisplayPath(folder), when));
-    for (int i : found.trips[std::size_t(t)].recordings) {
-      const TripRecording& r = found.recordings[std::size_t(i)];
-      chosen.push_back({r.path, r.track, r.start});
-    }
+  if (trip.given) {
+    std::vector<TripRecording> recordings;
+    if (const int error = LoadChosenTrip(trip, recordings, at)) return error;
+    for (const TripRecording& r : recordings) chosen.push_back({r.path, r.track, r.start});
   } else {
     for (const QString& path : positional) {
       Chosen c{path, {}, {}};

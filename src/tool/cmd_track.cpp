@@ -15,17 +15,11 @@ namespace {
 
 int RunTrack(const QStringList& args) {
   QStringList paths;
-  QString format = "json", folder, when;
-  int gap = kTripGapSeconds;
+  QString format = "json";
+  TripChoice trip;
   for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == "--trip") {
-      if (i + 2 >= args.size()) return ToolUsageError("--trip needs a FOLDER and a moment T");
-      folder = args[++i];
-      when = args[++i];
-    } else if (args[i] == "--gap") {
-      if (i + 1 >= args.size() || !ParseTripGap(args[i + 1], &gap))
-        return ToolUsageError("--gap needs whole seconds from 0 to 3600");
-      ++i;
+    if (const int taken = TakeTripOption(args, i, trip)) {
+      if (taken < 0) return 2;
     } else if (args[i] == "--format") {
       if (i + 1 >= args.size()) return ToolUsageError("--format needs json, gpx, kml or csv");
       format = args[++i];
@@ -37,20 +31,16 @@ int RunTrack(const QStringList& args) {
       paths << args[i];
     }
   }
-  if (folder.isEmpty() == paths.isEmpty()) return ToolUsageError(ToolUsage("track"));
-  if ((paths.size() > 1 || !folder.isEmpty()) && (format == "json" || format == "csv"))
+  if (trip.given == !paths.isEmpty()) return ToolUsageError(ToolUsage("track"));
+  if ((paths.size() > 1 || trip.given) && (format == "json" || format == "csv"))
     return ToolUsageError(QString("--format %1 takes one FILE (gpx and kml take several, or a trip)").arg(format));
 
   std::vector<NamedTrack> tracks;
-  if (!folder.isEmpty()) {
-    const QDateTime at = ParseToolTime(when);
-    if (!at.isValid()) return ToolUsageError(QString("'%1' is no moment yyyy-mm-ddThh:mm:ss").arg(when));
-    FolderTrips found;
-    if (const int error = LoadFolderTrips(folder, gap, found)) return error;
-    const int t = TripAt(found, at);
-    if (t < 0) return ToolUsageError(QString("%1: no trip holds %2").arg(DisplayPath(folder), when));
-    for (int i : found.trips[std::size_t(t)].recordings)
-      tracks.push_back({found.recordings[std::size_t(i)].path, found.recordings[std::size_t(i)].track});
+  if (trip.given) {
+    std::vector<TripRecording> recordings;
+    QDateTime at;
+    if (const int error = LoadChosenTrip(trip, recordings, at)) return error;
+    for (const TripRecording& r : recordings) tracks.push_back({r.path, r.track});
   }
   for (const QString& path : paths) {
     NamedTrack t{path, {}};

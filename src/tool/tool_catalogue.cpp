@@ -86,3 +86,36 @@ bool ParseTripGap(const QString& text, int* seconds) {
   *seconds = v;
   return true;
 }
+
+int TakeTripOption(const QStringList& args, int& i, TripChoice& choice) {
+  if (args[i] == "--trip") {
+    if (i + 2 >= args.size()) {
+      ToolUsageError("--trip needs a FOLDER and a moment T");
+      return -1;
+    }
+    choice.given = true;
+    choice.folder = args[++i];
+    choice.when = args[++i];
+    return 1;
+  }
+  if (args[i] == "--gap") {
+    if (i + 1 >= args.size() || !ParseTripGap(args[i + 1], &choice.gap)) {
+      ToolUsageError("--gap needs whole seconds from 0 to 3600");
+      return -1;
+    }
+    ++i;
+    return 1;
+  }
+  return 0;
+}
+
+int LoadChosenTrip(const TripChoice& choice, std::vector<TripRecording>& recordings, QDateTime& at) {
+  at = ParseToolTime(choice.when);
+  if (!at.isValid()) return ToolUsageError(QString("'%1' is no moment yyyy-mm-ddThh:mm:ss").arg(choice.when));
+  FolderTrips found;
+  if (const int error = LoadFolderTrips(choice.folder, choice.gap, found)) return error;
+  const int t = TripAt(found, at);
+  if (t < 0) return ToolUsageError(QString("%1: no trip holds %2").arg(DisplayPath(choice.folder), choice.when));
+  for (int i : found.trips[std::size_t(t)].recordings) recordings.push_back(found.recordings[std::size_t(i)]);
+  return 0;
+}

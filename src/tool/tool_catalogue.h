@@ -47,3 +47,16 @@ int TripAt(const FolderTrips& trips, const QDateTime& t);
 
 // "--gap S": whole seconds from 0 to 3600; false when the text is not one.
 bool ParseTripGap(const QString& text, int* seconds);
+
+// "--trip FOLDER T" and "--gap S" of the commands that take a trip.
+struct TripChoice {
+  QString folder, when;
+  int gap = kTripGapSeconds;
+  bool given = false;  // --trip was given
+};
+// At args[i]: 1 when it is one of the two options (i is moved to its last
+// value), 0 when it is not, -1 after a usage message (exit code 2).
+int TakeTripOption(const QStringList& args, int& i, TripChoice& choice);
+// The recordings of the chosen trip, in time order, and the moment; 0, or
+// the exit code after a message.
+int LoadChosenTrip(const TripChoice& choice, std::vector<TripRecording>& recordings, QDateTime& at);
