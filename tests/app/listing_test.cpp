@@ -178,30 +178,50 @@ TEST_F(ListingTest, AClickOnTheTypeColumnGroupsOnlyUnderTheAllFilter) {
   EXPECT_EQ(Keys(), QStringList({Name(2), Name(1)})) << "sorted, not grouped";
 }
 
-TEST_F(ListingTest, DeletingTheLastThreeOfTenSelectsTheNewLastRow) {
-  AddDays(1, 10);
-  for (int r = 7; r < 10; ++r) list.SetRowSelected(r, true);
-  list.SetSelectionMark(9);
-  listing.DeleteSelected();
-  EXPECT_EQ(list.RowCount(), 7);
-  EXPECT_EQ(catalogue.EntryCount(), 7);
-  EXPECT_EQ(Selected(), std::vector<int>{6});
-  EXPECT_EQ(list.SelectionMark(), 6);
-  EXPECT_EQ(listing.RememberedKey(), dir.filePath(Name(7)));
-  EXPECT_EQ(playback.stops, 0);
+// After a delete the row before the first one gone is selected and
+// remembered (the new first row when the first went); deleting the playing
+// row stops playback.
+TEST_F(ListingTest, DeletingSelectsTheRowBefore) {
+  struct Case {
+    const char* what;
+    int days;
+    std::vector<int> deleted;
+    bool firstPlays;
+    int remainingDays;  // the days left, in order, as a string of digits
+    int selected;
+    int rememberedDay;
+  };
+  const Case cases[] = {
+      {"the last three of ten", 10, {7, 8, 9}, false, 1234567, 6, 7},
+      {"the first, playing", 3, {0}, true, 23, 0, 2},
+      {"a middle row", 3, {1}, false, 13, 0, 1},
+  };
+  for (const Case& c : cases) {
+    for (int r = list.RowCount() - 1; r >= 0; --r) list.SetRowSelected(r, true);
+    listing.DeleteSelected();
+    playback.stops = 0;
+    AddDays(1, c.days);
+    for (int r = 0; r < list.RowCount(); ++r) list.SetRowSelected(r, false);
+    for (int r : c.deleted) list.SetRowSelected(r, true);
+    list.SetSelectionMark(c.deleted.back());
+    playback.currentKey = c.firstPlays ? dir.filePath(Name(1)) : QString();
+    listing.DeleteSelected();
+    QStringList remaining;
+    for (QChar day : QString::number(c.remainingDays)) remaining << Name(day.digitValue());
+    EXPECT_EQ(Keys(), remaining) << c.what;
+    EXPECT_EQ(catalogue.EntryCount(), remaining.size()) << c.what;
+    EXPECT_EQ(Selected(), std::vector<int>{c.selected}) << c.what;
+    EXPECT_EQ(list.SelectionMark(), c.selected) << c.what;
+    EXPECT_EQ(listing.RememberedKey(), dir.filePath(Name(c.rememberedDay))) << c.what;
+    EXPECT_EQ(playback.stops, c.firstPlays ? 1 : 0) << c.what;
+  }
 }
 
-TEST_F(ListingTest, DeletingThePlayingRowStopsPlaybackAndTheFirstRowSelectsTheNewFirst) {
+TEST_F(ListingTest, ADeletedPathCanBeAddedAgainAndNothingSelectedDeletesNothing) {
   AddDays(1, 3);
-  playback.currentKey = dir.filePath(Name(1));
   list.SetRowSelected(0, true);
   listing.DeleteSelected();
-  EXPECT_EQ(playback.stops, 1);
-  EXPECT_EQ(Keys(), QStringList({Name(2), Name(3)}));
-  EXPECT_EQ(Selected(), std::vector<int>{0});
-  // A deleted path can be added again.
   EXPECT_EQ(listing.AddFile(dir.filePath(Name(1))), 1);
-  // Nothing selected: nothing deleted.
   for (int r = 0; r < list.RowCount(); ++r) list.SetRowSelected(r, false);
   listing.DeleteSelected();
   EXPECT_EQ(list.RowCount(), 3);

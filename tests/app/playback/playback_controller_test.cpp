@@ -122,8 +122,10 @@ TEST_F(PlaybackTest, PlayNextAndPrevious) {
   EXPECT_EQ(Playing(), "0101123100012.mp4");
   controller.PlayPrevious();
   EXPECT_EQ(Playing(), "0101123000012.mp4");
-  controller.PlayPrevious();  // row 0 has none before it
+  controller.PlayPrevious();  // row 0 has none before it: it stays the playing row
   EXPECT_EQ(player.opens, 4);
+  EXPECT_EQ(Playing(), "0101123000012.mp4");
+  EXPECT_EQ(controller.CurrentIndex(), 0);
   // After a stop, from the stopped recording; with nothing remembered and no
   // selection, nothing.
   controller.StopPlayback();
