@@ -12,6 +12,7 @@
 #include "app/video/full_screen.h"
 #include "platform/message_ids.h"
 #include "roavix_version.h"
+#include "support/message_recorder.h"
 
 namespace {
 
@@ -34,16 +35,6 @@ TEST(VersionString, FileVersionIsTheBuildsVersion) {
   EXPECT_TRUE(GetVersionString("NoSuchKey").isEmpty());
 }
 
-class ToggleCounter : public MessageObject {
- public:
-  int toggles = 0;
-
- protected:
-  std::intptr_t OnWindowMessage(int id, WParam, LParam) override {
-    if (id == WM_TOGGLE_PLAY) ++toggles;
-    return 0;
-  }
-};
 
 TEST(MainFrame, ShapeMinimumSizeAndTitle) {
   CMainFrame frame;
@@ -97,19 +88,19 @@ TEST(MainFrame, SpaceReleaseTogglesPlayOnceNotOnPressOrRepeat) {
   ASSERT_NE(window, nullptr);
 
   // Count the toggles the view would get: point mainViewWindow at a counter.
-  ToggleCounter counter;
+  MessageRecorder counter;
   mainViewWindow.store(counter.Handle());
 
   QTest::keyPress(window, Qt::Key_Space);
-  EXPECT_EQ(counter.toggles, 0);
+  EXPECT_EQ(counter.Count(WM_TOGGLE_PLAY), 0);
   QTest::sendKeyEvent(QTest::Release, window, Qt::Key_Space, ' ', Qt::NoModifier);
-  EXPECT_EQ(counter.toggles, 1);
+  EXPECT_EQ(counter.Count(WM_TOGGLE_PLAY), 1);
   // An auto-repeated release (held key) does not toggle.
   QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
   QApplication::sendEvent(window, &repeat);
-  EXPECT_EQ(counter.toggles, 1);
+  EXPECT_EQ(counter.Count(WM_TOGGLE_PLAY), 1);
   QTest::keyRelease(window, Qt::Key_A);
-  EXPECT_EQ(counter.toggles, 1);
+  EXPECT_EQ(counter.Count(WM_TOGGLE_PLAY), 1);
 }
 
 TEST(MainFrame, RestoreAndRaiseBringsAMinimisedFrameBack) {

@@ -17,20 +17,11 @@
 #include "platform/message_ids.h"
 #include "platform/window_message.h"
 #include "render/software_render_impl.h"
+#include "support/message_recorder.h"
 #include "support/special_files.h"
 
 namespace {
 
-class MessageLog : public MessageObject {
- public:
-  std::vector<std::pair<int, WParam>> messages;
-
- protected:
-  std::intptr_t OnWindowMessage(int id, WParam wParam, LParam) override {
-    messages.emplace_back(id, wParam);
-    return 0;
-  }
-};
 
 class PlaybackTest : public EngineSuite {
  protected:
@@ -50,7 +41,7 @@ class PlaybackTest : public EngineSuite {
     return WaitQuiet(Shown, 400);
   }
 
-  MessageLog log;
+  MessageRecorder log;
   VideoState* vs = nullptr;
 };
 
@@ -215,8 +206,9 @@ TEST_F(PlaybackTest, ReadErrorIsPostedAndCloseStillEnds) {
   ASSERT_TRUE(WaitUntil([base = Shown()] { return Shown() > base; }, 5000));
   testing::internal::CaptureStderr();
   vs->testReadError = 1;
-  ASSERT_TRUE(WaitUntil([this] { return !log.messages.empty(); }, 5000));
-  EXPECT_EQ(log.messages.front(), std::make_pair(static_cast<int>(WM_PLAYBACK_ERROR), WParam{1}));
+  ASSERT_TRUE(WaitUntil([this] { return !log.received.empty(); }, 5000));
+  EXPECT_EQ(log.received.front().id, static_cast<int>(WM_PLAYBACK_ERROR));
+  EXPECT_EQ(log.received.front().wParam, WParam{1});
   const auto start = std::chrono::steady_clock::now();
   EngineClose(vs);
   vs = nullptr;
@@ -265,7 +257,7 @@ TEST_P(PlaybackEndsEarly, EndsWithinTwoSeconds) {
   if (writer.joinable()) writer.join();
   EXPECT_TRUE(ended) << "still playing after "
                      << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s";
-  EXPECT_TRUE(log.messages.empty());  // an end, not a read error
+  EXPECT_TRUE(log.received.empty());  // an end, not a read error
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,19 +11,10 @@
 #include "engine/video_state.h"
 #include "engine_test_support.h"
 #include "platform/message_ids.h"
+#include "support/message_recorder.h"
 
 namespace {
 
-class MessageCount : public MessageObject {
- public:
-  int count = 0;
-
- protected:
-  std::intptr_t OnWindowMessage(int, WParam, LParam) override {
-    ++count;
-    return 0;
-  }
-};
 
 // The first picture the engine showed after each seek, by the number of
 // seeks carried out before it.
@@ -57,7 +48,7 @@ class SeekTest : public EngineSuite {
     if (vs) EngineClose(vs);
     engine_wide::notifyWindow = 0;
   }
-  MessageCount messages;
+  MessageRecorder messages;
   VideoState* vs = nullptr;
 };
 
@@ -105,7 +96,7 @@ TEST_F(SeekTest, RandomSeeksShowThePictureAtTheTarget) {
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(errors.find("READ Error"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("error while seeking"), std::string::npos) << errors;
-  EXPECT_EQ(messages.count, 0);
+  EXPECT_TRUE(messages.received.empty());
 }
 
 TEST_F(SeekTest, CloseDuringASeekEndsEveryThread) {

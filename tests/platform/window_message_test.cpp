@@ -7,38 +7,16 @@
 #include <thread>
 #include <vector>
 
-
+#include "support/message_recorder.h"
 
 namespace {
-
-struct Received {
-  int id;
-  WParam wParam;
-  LParam lParam;
-  bool onUiThread;
-};
-
-class Recorder : public MessageObject {
- public:
-  std::vector<Received> received;
-  explicit Recorder(std::intptr_t answer = 0) : answer(answer) {}
-
- protected:
-  std::intptr_t OnWindowMessage(int id, WParam w, LParam l) override {
-    received.push_back({id, w, l, QThread::currentThread() == qApp->thread()});
-    return answer;
-  }
-
- private:
-  std::intptr_t answer;
-};
 
 void DrainEvents() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
 TEST(WindowMessage, PostsFromAnotherThreadArriveOnceInOrderOnTheUiThread) {
-  Recorder target;
+  MessageRecorder target;
   const WindowHandle handle = target.Handle();
   constexpr int kCount = 500;
   std::thread poster([handle] {
@@ -56,7 +34,7 @@ TEST(WindowMessage, PostsFromAnotherThreadArriveOnceInOrderOnTheUiThread) {
 }
 
 TEST(WindowMessage, PostToADestroyedWindowIsDropped) {
-  auto target = std::make_unique<Recorder>();
+  auto target = std::make_unique<MessageRecorder>();
   const WindowHandle handle = target->Handle();
   // Queued before the window goes: Qt must drop these with the object.
   EXPECT_TRUE(PostMessage(handle, 10007));
@@ -67,13 +45,13 @@ TEST(WindowMessage, PostToADestroyedWindowIsDropped) {
   DrainEvents();  // must not touch the freed window (ASan would say so)
 
   // A new window never gets the old handle.
-  Recorder other;
+  MessageRecorder other;
   EXPECT_NE(other.Handle(), handle);
 }
 
 TEST(WindowMessage, PostsRacingWithDestructionNeverReachFreedMemory) {
   for (int round = 0; round < 20; ++round) {
-    auto target = std::make_unique<Recorder>();
+    auto target = std::make_unique<MessageRecorder>();
     const WindowHandle handle = target->Handle();
     std::atomic<bool> stop{false};
     std::thread poster([&] {
@@ -88,7 +66,7 @@ TEST(WindowMessage, PostsRacingWithDestructionNeverReachFreedMemory) {
 }
 
 TEST(WindowMessage, SendDeliversNowAndGivesTheResult) {
-  Recorder target(42);
+  MessageRecorder target(42);
   EXPECT_EQ(SendMessage(target.Handle(), 10011, 3, 4), 42);
   ASSERT_EQ(target.received.size(), 1u);
   EXPECT_EQ(target.received[0].wParam, 3);
@@ -96,7 +74,7 @@ TEST(WindowMessage, SendDeliversNowAndGivesTheResult) {
 }
 
 TEST(WindowMessage, SendFromAnotherThreadWaitsForTheUiThread) {
-  Recorder target(7);
+  MessageRecorder target(7);
   const WindowHandle handle = target.Handle();
   std::atomic<std::intptr_t> result{0};
   std::atomic<bool> done{false};

@@ -16,6 +16,7 @@
 #include "render/render_log.h"
 #include "render/software_render_impl.h"
 #include "render/video_window.h"
+#include "support/message_recorder.h"
 
 namespace {
 
@@ -198,19 +199,9 @@ TEST_F(EngineRenderTest, StartsInBgraModeAndDrawsCaptionsOverTheirShadow) {
   renderer->RemoveAllOverlays();
 }
 
-class MessageLog : public MessageObject {
- public:
-  std::vector<int> ids;
-
- protected:
-  std::intptr_t OnWindowMessage(int id, WParam, LParam) override {
-    ids.push_back(id);
-    return 0;
-  }
-};
 
 TEST_F(EngineRenderTest, LostDeviceIsRebuiltOnRenderReset) {
-  MessageLog log;
+  MessageRecorder log;
   engine_wide::notifyWindow = log.Handle();
   SoftwareRenderImpl* old = Renderer();
   old->SimulateDeviceLost();
@@ -218,8 +209,8 @@ TEST_F(EngineRenderTest, LostDeviceIsRebuiltOnRenderReset) {
   old->UploadPicture(0, picture.data(), nullptr, nullptr, 0);
   ASSERT_TRUE(old->DeviceLost());
   PushEngineEvent(engine_wide::EventRefresh, nullptr);  // any event runs the rebuild watch
-  ASSERT_TRUE(WaitUntil([&] { return !log.ids.empty(); }, 3000));
-  EXPECT_EQ(log.ids.front(), WM_RENDER_RESET);
+  ASSERT_TRUE(WaitUntil([&] { return !log.received.empty(); }, 3000));
+  EXPECT_EQ(log.received.front().id, WM_RENDER_RESET);
   EXPECT_EQ(engine_wide::rendererBusy, 1);
   VideoState vs;
   std::uint8_t* buffer = nullptr;

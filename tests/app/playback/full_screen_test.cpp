@@ -14,6 +14,7 @@
 #include "platform/message_ids.h"
 #include "platform/process_values.h"
 #include "skin/res_storage.h"
+#include "support/message_recorder.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -40,23 +41,6 @@ TEST(NearestScreenArea, OverlapFirstThenDistance) {
   EXPECT_TRUE(NearestScreenArea({0, 0, 10, 10}, {}).isNull());
 }
 
-// Records the scroll notifications and toggles the panel sends to the view.
-class ViewStandIn : public MessageObject {
- public:
-  struct Scroll {
-    WParam wParam;
-    LParam source;
-  };
-  std::vector<Scroll> scrolls;
-  int toggles = 0;
-
- protected:
-  std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override {
-    if (id == WM_HSCROLL) scrolls.push_back({wParam, lParam});
-    if (id == WM_TOGGLE_PLAY) ++toggles;
-    return 0;
-  }
-};
 
 class FullScreenTest : public ::testing::Test {
  protected:
@@ -112,8 +96,8 @@ class FullScreenTest : public ::testing::Test {
   QWidget frame;
   MovieWndDlg video0{&frame};
   MovieWndDlg video1{&frame};
-  ViewStandIn view;
-  ViewStandIn viewProgress, viewVolume, viewRate;  // stand for the view's sliders
+  MessageRecorder view;
+  MessageRecorder viewProgress, viewVolume, viewRate;  // stand for the view's sliders
   PlaybackControlDialog panel{&frame};
   QWidget mapPanel, defog, listPanel;
   ScriptedPlayer player;
@@ -325,19 +309,20 @@ TEST_F(FullScreenTest, PanelForwardsItsSliders) {
       {&panel.RateSlider(), 8, viewRate.Handle()},
   };
   for (const Case& c : cases) {
-    view.scrolls.clear();
+    view.received.clear();
     const WParam wParam = (4 << 16) | c.code;
     SendMessage(panel.Handle(), WM_HSCROLL, wParam, static_cast<LParam>(c.slider->Handle()));
     if (!c.forwardedTo) {
-      EXPECT_TRUE(view.scrolls.empty()) << c.code;
+      EXPECT_TRUE(view.Of(WM_HSCROLL).empty()) << c.code;
       continue;
     }
-    ASSERT_EQ(view.scrolls.size(), 1u);
-    EXPECT_EQ(view.scrolls[0].wParam, wParam);
-    EXPECT_EQ(static_cast<WindowHandle>(view.scrolls[0].source), c.forwardedTo);
+    const auto scrolls = view.Of(WM_HSCROLL);
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0].wParam, wParam);
+    EXPECT_EQ(static_cast<WindowHandle>(scrolls[0].lParam), c.forwardedTo);
   }
   // A real drag of the rate slider: tracking while it moves, the end on release.
-  view.scrolls.clear();
+  view.received.clear();
   panel.show();
   CSliderCtrlEx& rate = panel.RateSlider();
   const QPoint thumb = rate.ThumbRect().center();
@@ -346,15 +331,16 @@ TEST_F(FullScreenTest, PanelForwardsItsSliders) {
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&rate, &drag);
   QTest::mouseRelease(&rate, Qt::LeftButton, {}, QPoint(1, thumb.y()));
-  ASSERT_GE(view.scrolls.size(), 2u);
-  EXPECT_EQ(view.scrolls.front().wParam & 0xFFFF, 5);
-  EXPECT_EQ(view.scrolls.back().wParam, WParam(8));  // step 0, released
-  for (const auto& s : view.scrolls) EXPECT_EQ(static_cast<WindowHandle>(s.source), viewRate.Handle());
+  const auto scrolls = view.Of(WM_HSCROLL);
+  ASSERT_GE(scrolls.size(), 2u);
+  EXPECT_EQ(scrolls.front().wParam & 0xFFFF, 5);
+  EXPECT_EQ(scrolls.back().wParam, WParam(8));  // step 0, released
+  for (const auto& s : scrolls) EXPECT_EQ(static_cast<WindowHandle>(s.lParam), viewRate.Handle());
   // Without the view's sliders nothing is forwarded.
   panel.SetViewSliders(0, 0, 0);
-  view.scrolls.clear();
+  view.received.clear();
   SendMessage(panel.Handle(), WM_HSCROLL, 8, static_cast<LParam>(panel.RateSlider().Handle()));
-  EXPECT_TRUE(view.scrolls.empty());
+  EXPECT_TRUE(view.Of(WM_HSCROLL).empty());
 }
 
 TEST_F(FullScreenTest, PanelCommandsAndKeys) {
@@ -373,7 +359,7 @@ TEST_F(FullScreenTest, PanelCommandsAndKeys) {
 
   CButtonEx& stop = panel.ButtonAt(PlaybackControlDialog::kStop);
   Key(stop, QEvent::KeyRelease, Qt::Key_Space);
-  EXPECT_EQ(view.toggles, 1);
+  EXPECT_EQ(view.Count(WM_TOGGLE_PLAY), 1);
   Key(stop, QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
   EXPECT_TRUE(closed);
   Key(panel, QEvent::KeyRelease, Qt::Key_Escape);  // not in full screen: nothing

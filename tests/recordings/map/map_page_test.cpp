@@ -20,6 +20,7 @@
 #include "recordings/map/map_dlg.h"
 #include "recordings/map/map_texts.h"
 #include "skin/local_strings.h"
+#include "support/message_recorder.h"
 
 namespace {
 
@@ -65,22 +66,6 @@ class RequestLog : public QWebEngineUrlRequestInterceptor {
   QList<QUrl> urls;
 };
 
-// The main view's stand-in: keeps the messages it is sent.
-class Owner : public MessageObject {
- public:
-  struct Message {
-    int id;
-    WParam wParam;
-    LParam lParam;
-  };
-  std::vector<Message> messages;
-
- protected:
-  std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override {
-    messages.push_back({id, wParam, lParam});
-    return 0;
-  }
-};
 
 GpsSample Valid(double lat, double lng) {
   GpsSample s;
@@ -171,7 +156,7 @@ TEST_F(MapPageTest, ThePageHasItsElementsAndReportsItsMap) {
 TEST_F(MapPageTest, KeysThatWouldCloseOrScrollStayOutOfThePage) {
   auto map = OpenMap();
   ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
-  Owner owner;
+  MessageRecorder owner;
   map->SetOwner(owner.Handle(), 0);
   Eval(*map, "window.keysSeen = []; document.addEventListener('keydown', e => keysSeen.push(e.key), true)");
   QWidget* proxy = map->focusProxy();
@@ -184,8 +169,8 @@ TEST_F(MapPageTest, KeysThatWouldCloseOrScrollStayOutOfThePage) {
   ASSERT_TRUE(WaitFor([&] { return Eval(*map, "keysSeen.join(',')").toString() == "a"; }))
       << Eval(*map, "keysSeen.join(',')").toString().toStdString();
   QCoreApplication::processEvents();
-  ASSERT_EQ(owner.messages.size(), 1u);  // the space bar's release plays or pauses
-  EXPECT_EQ(owner.messages[0].id, int(WM_TOGGLE_PLAY));
+  ASSERT_EQ(owner.received.size(), 1u);  // the space bar's release plays or pauses
+  EXPECT_EQ(owner.received[0].id, int(WM_TOGGLE_PLAY));
 }
 
 TEST_F(MapPageTest, APageWithoutItsMapIsLoadedAgainAndDropsTextsMeanwhile) {
@@ -210,7 +195,7 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   RequestLog log;
   auto map = OpenMap(&log);
   ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
-  Owner owner;
+  MessageRecorder owner;
   const WindowHandle slider = 4242;
   map->SetOwner(owner.Handle(), slider);
   const std::vector<GpsSample> drive = Drive();
@@ -256,11 +241,11 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   // A click on the start marker, as the user's click reaches Leaflet.
   Eval(*map, "_markersArray[0]._icon.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: 5, "
              "clientY: 5}))");
-  ASSERT_TRUE(WaitFor([&] { return !owner.messages.empty(); }));
-  ASSERT_EQ(owner.messages.size(), 1u);
-  EXPECT_EQ(owner.messages[0].id, int(WM_HSCROLL));
-  EXPECT_EQ(owner.messages[0].wParam, (WParam(1) << 16) | 8);
-  EXPECT_EQ(owner.messages[0].lParam, LParam(slider));
+  ASSERT_TRUE(WaitFor([&] { return !owner.received.empty(); }));
+  ASSERT_EQ(owner.received.size(), 1u);
+  EXPECT_EQ(owner.received[0].id, int(WM_HSCROLL));
+  EXPECT_EQ(owner.received[0].wParam, (WParam(1) << 16) | 8);
+  EXPECT_EQ(owner.received[0].lParam, LParam(slider));
   EXPECT_EQ(Eval(*map, "document.getElementById('UpdatePosition_IDX').value").toString(), "1");
   EXPECT_NE(Eval(*map, "document.getElementById('UpdatePosition_LAT').value").toString(), "x");
 
@@ -269,7 +254,7 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   Eval(*map, "_markersArray[0]._icon.dispatchEvent(new MouseEvent('click', {bubbles: true}))");
   Eval(*map, "_markersArray.length");  // one round trip for the channel
   QCoreApplication::processEvents();
-  EXPECT_EQ(owner.messages.size(), 1u);
+  EXPECT_EQ(owner.received.size(), 1u);
 
   // A new route replaces the old one and the current-position marker.
   ASSERT_EQ(map->SendDrivePath(RouteText({drive[3], drive[4]}), "[]"), 1);

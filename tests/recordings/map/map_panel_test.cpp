@@ -13,20 +13,11 @@
 #include "skin/controls/static_ex.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "support/message_recorder.h"
 #include "support/test_paths.h"
 
 namespace {
 
-class ViewStandIn : public MessageObject {
- public:
-  std::vector<int> ids;
-
- protected:
-  std::intptr_t OnWindowMessage(int id, WParam, LParam) override {
-    ids.push_back(id);
-    return 0;
-  }
-};
 
 class MapPanelTest : public testing::Test {
  protected:
@@ -70,7 +61,7 @@ class MapPanelTest : public testing::Test {
   static ResStorage* storage;
   QWidget frame;
   QWidget viewWidget{&frame};
-  ViewStandIn view;
+  MessageRecorder view;
   std::unique_ptr<MapBGDlg> panel;
 };
 ResStorage* MapPanelTest::storage = nullptr;
@@ -131,10 +122,10 @@ TEST_F(MapPanelTest, CloseHidesAndKeysCloseNothing) {
     QTest::keyClick(&panel->CloseButton(), key);
     EXPECT_TRUE(panel->isVisible()) << key;
   }
-  view.ids.clear();
+  view.received.clear();
   QTest::keyClick(&panel->CloseButton(), Qt::Key_Space);  // consumed: no click on the close button
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(std::count(view.ids.begin(), view.ids.end(), int(WM_TOGGLE_PLAY)), 1);
+  EXPECT_EQ(view.Count(WM_TOGGLE_PLAY), 1);
   SendMessage(panel->Handle(), WM_COMMAND, MapBGDlg::kCloseCommand);
   EXPECT_FALSE(panel->isVisible());
 }
