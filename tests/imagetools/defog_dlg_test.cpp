@@ -23,6 +23,7 @@
 #include "skin/controls/static_ex.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "support/built_skin.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 
@@ -42,19 +43,8 @@ bool SamePixels(const QImage& a, const QImage& b) {
          a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
-class DefogDialog : public testing::Test {
+class DefogDialog : public BuiltSkinTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
-    storage = new ResStorage(TestBinFile("ResStorage.res"), TestBinFile(ArchiveKeyFileName()));
-    ASSERT_TRUE(storage->Load({}));
-  }
-  static void TearDownTestSuite() {
-    delete storage;
-    storage = nullptr;
-    UnloadStringBundle();
-  }
-
   void SetUp() override {
     dlg = std::make_unique<DefogDlg>(nullptr, *storage, kLangEnglish, dialogs);
     dlg->setAttribute(Qt::WA_DontShowOnScreen);
@@ -84,14 +74,12 @@ class DefogDialog : public testing::Test {
 
   QPoint AreaPoint(int x, int y) const { return dlg->PictureArea().topLeft() + QPoint(x, y); }
 
-  static ResStorage* storage;
   ScriptedDialogs dialogs;
   std::unique_ptr<DefogDlg> dlg;
   std::vector<double> processed;
   std::vector<Qt::CursorShape> cursorsWhileProcessing;
   std::function<QImage(const QImage&, double)> processorResult;
 };
-ResStorage* DefogDialog::storage = nullptr;
 
 TEST(DefogViewArithmetic, FitZoomAndPan) {
   struct FitCase {

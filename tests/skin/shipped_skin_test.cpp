@@ -6,6 +6,7 @@
 #include "skin/archive_key.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "support/built_skin.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -54,21 +55,9 @@ const Component kComponents[] = {
 
 bool Keyed(QRgb pixel) { return (pixel & 0xffffff) == 0xff00ff; }
 
-class ShippedSkin : public testing::Test {
+class ShippedSkin : public BuiltSkinTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
-    storage = new ResStorage(TestBinFile("ResStorage.res"), TestBinFile(ArchiveKeyFileName()));
-    ASSERT_TRUE(storage->Load({})) << "the built archive does not load";
-  }
-  static void TearDownTestSuite() {
-    delete storage;
-    storage = nullptr;
-    UnloadStringBundle();
-  }
-  static ResStorage* storage;
 };
-ResStorage* ShippedSkin::storage = nullptr;
 
 TEST_F(ShippedSkin, EveryComponentHasAnItemWithEveryImageOfItsKind) {
   for (const Component& c : kComponents) {

@@ -14,6 +14,7 @@
 #include "platform/message_ids.h"
 #include "platform/process_values.h"
 #include "skin/res_storage.h"
+#include "support/built_skin.h"
 #include "support/message_recorder.h"
 #include "support/test_paths.h"
 
@@ -42,17 +43,8 @@ TEST(NearestScreenArea, OverlapFirstThenDistance) {
 }
 
 
-class FullScreenTest : public ::testing::Test {
+class FullScreenTest : public BuiltSkinTest {
  protected:
-  static void SetUpTestSuite() {
-    skin = new ResStorage(TestBinFile("ResStorage.res"), TestBinFile("ResStorage.key"));
-    ASSERT_TRUE(skin->Load({})) << skin->LoadError().toStdString();
-  }
-  static void TearDownTestSuite() {
-    delete skin;
-    skin = nullptr;
-  }
-
   void SetUp() override {
     fullScreenChannel = kNoFullScreen;
     frame.setWindowFlags(Qt::FramelessWindowHint);
@@ -60,7 +52,7 @@ class FullScreenTest : public ::testing::Test {
     video0.SetOwner(view.Handle(), 0);
     video1.SetOwner(view.Handle(), 1);
     Layout();
-    panel.Build(view.Handle(), *skin);
+    panel.Build(view.Handle(), *storage);
     panel.SetViewSliders(viewProgress.Handle(), viewVolume.Handle(), viewRate.Handle());
     panel.onLeaveFullScreen = [this] { fullScreen.LeaveFullScreen(); };
     video0.SetFullScreenSwitch(&fullScreen);
@@ -91,7 +83,6 @@ class FullScreenTest : public ::testing::Test {
     QApplication::sendEvent(&widget, &event);
   }
 
-  static inline ResStorage* skin = nullptr;
   const QRect kFrame{100, 80, 800, 600};
   QWidget frame;
   MovieWndDlg video0{&frame};

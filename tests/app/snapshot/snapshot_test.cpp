@@ -25,6 +25,7 @@
 #include "imagetools/print_bitmap.h"
 #include "platform/scripted_dialogs.h"
 #include "skin/local_strings.h"
+#include "support/built_skin.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 
@@ -413,23 +414,13 @@ TEST(SnapshotMenu, ScreenshotOnRequest) {
 namespace {
 
 // The view's side: the menu and the defog dialog on the built skin.
-class ViewSnapshotTest : public testing::Test {
+class ViewSnapshotTest : public BuiltSkinTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
-    storage = new ResStorage(TestBinFile("ResStorage.res"), TestBinFile(ArchiveKeyFileName()));
-    ASSERT_TRUE(storage->Load({}));
-  }
-  static void TearDownTestSuite() {
-    delete storage;
-    UnloadStringBundle();
-  }
   void SetUp() override {
     player.picture.fill(qRgb(200, 120, 40));
     defog.setAttribute(Qt::WA_DontShowOnScreen);
   }
 
-  static inline ResStorage* storage = nullptr;
   QStringList calls;
   ScriptedPlayer player;
   ScriptedDialogs dialogs;

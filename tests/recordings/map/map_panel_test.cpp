@@ -13,25 +13,15 @@
 #include "skin/controls/static_ex.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "support/built_skin.h"
 #include "support/message_recorder.h"
 #include "support/test_paths.h"
 
 namespace {
 
 
-class MapPanelTest : public testing::Test {
+class MapPanelTest : public BuiltSkinTest {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
-    storage = new ResStorage(TestBinFile("ResStorage.res"), TestBinFile(ArchiveKeyFileName()));
-    ASSERT_TRUE(storage->Load({}));
-  }
-  static void TearDownTestSuite() {
-    delete storage;
-    storage = nullptr;
-    UnloadStringBundle();
-  }
-
   void SetUp() override {
     frame.resize(800, 500);
     frame.show();
@@ -58,13 +48,11 @@ class MapPanelTest : public testing::Test {
     SendMessage(panel->Handle(), WM_LBUTTONUP, 0, 0);
   }
 
-  static ResStorage* storage;
   QWidget frame;
   QWidget viewWidget{&frame};
   MessageRecorder view;
   std::unique_ptr<MapBGDlg> panel;
 };
-ResStorage* MapPanelTest::storage = nullptr;
 
 TEST_F(MapPanelTest, PiecesAndTheMapFollowTheSize) {
   const MapPanelSkin skin = Skin();

@@ -13,6 +13,7 @@
 #include "skin/controls/slider_ctrl_ex.h"
 #include "skin/res_storage.h"
 #include "skin/controls/control_test_support.h"
+#include "support/built_skin.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -22,19 +23,10 @@ constexpr std::int32_t kBottomBar = 0x1000001a;
 constexpr std::int32_t kVolumeSlider = 0x10000005;
 constexpr std::int32_t kList = 0x10000006;
 
-class RealSkin : public testing::Test {
+class RealSkin : public BuiltSkinTest {
  protected:
-  static void SetUpTestSuite() {
-    storage = new ResStorage(TestBinFile("ResStorage.res"), TestBinFile("ResStorage.key"));
-    loaded = storage->Load([](const QString&) {});
-  }
-  static void TearDownTestSuite() { delete storage; }
   void SetUp() override { ASSERT_TRUE(loaded) << "the archive beside the program"; }
-  static ResStorage* storage;
-  static bool loaded;
 };
-ResStorage* RealSkin::storage = nullptr;
-bool RealSkin::loaded = false;
 
 TEST_F(RealSkin, ShapedButtonTakesItsImageSizeMaskAndStates) {
   const auto images = ImagesOf<ButtonImages>(storage->GetImages(kPlayButton));
