@@ -27,7 +27,7 @@ bool ScriptedDialogs::Next(T& out, const char* what) {
 }
 
 int ScriptedDialogs::MessageBox(const QString& text, MessageButtons buttons, QWidget*) {
-  questions.push_back({DialogQuestion::Kind::Message, text, buttons, {}, {}, {}, {}});
+  questions.push_back({DialogQuestion::Kind::Message, text, buttons, {}, {}, {}, {}, {}});
   int answer = 0;
   if (Next(answer, "a message box")) return answer;
   return CancelAnswer(buttons);
@@ -56,14 +56,14 @@ QStringList ScriptedDialogs::OpenFiles(const QString& filter, QWidget*, const QS
 QString ScriptedDialogs::SaveFile(const QString& filter, const QString& initialName,
                                   const QString& defaultSuffix, QWidget*) {
   questions.push_back(
-      {DialogQuestion::Kind::SaveFile, {}, MessageButtons::Ok, filter, initialName, defaultSuffix, {}});
+      {DialogQuestion::Kind::SaveFile, {}, MessageButtons::Ok, filter, initialName, defaultSuffix, {}, {}});
   QString path;
   Next(path, "the save dialog");
   return path;
 }
 
 bool ScriptedDialogs::Print(QPrinter& printer, QWidget*) {
-  questions.push_back({DialogQuestion::Kind::Print, {}, MessageButtons::Ok, {}, {}, {}, {}});
+  questions.push_back({DialogQuestion::Kind::Print, {}, MessageButtons::Ok, {}, {}, {}, {}, {}});
   PrintAnswer answer;
   if (!Next(answer, "the print dialog") || !answer) return false;
   return answer(printer);
