@@ -3,8 +3,10 @@
 // the moment T): the recordings copied byte for byte (with an AVI
 // recording's GPS sidecar) under recordings/, their GPS track as track.gpx,
 // track.kml and track.csv, bundle.json (what the bundle holds, the moment
-// and the place and speed at it, recordings that were repaired), and
-// SHA256SUMS, which `sha256sum -c SHA256SUMS` run in OUTDIR verifies.
+// and the place and speed at it, recordings that were repaired), with a
+// moment the one-page incident.pdf (see incident_sheet.h), and SHA256SUMS,
+// which `sha256sum -c SHA256SUMS` run in OUTDIR verifies. The sheet needs
+// the decoder: bundle is one of roavix-tool-full's commands.
 //
 // OUTDIR must not exist: it is made here, and every file is made inside it
 // with exclusive creation relative to it, never following a link, so that
@@ -30,6 +32,7 @@
 #include "recordings/gps_track.h"
 #include "recordings/recording_file.h"
 #include "recordings/repair/repair_files.h"
+#include "tool/incident_sheet.h"
 #include "tool/tool_catalogue.h"
 #include "tool/tool_command.h"
 #include "tool/track_output.h"
@@ -185,6 +188,37 @@ QJsonValue Moment(const std::vector<Chosen>& chosen, const QDateTime& at) {
   return moment;
 }
 
+// The incident sheet of the moment: its picture, the route of every
+// recording, and the files written so far with their hashes.
+IncidentSheet SheetOf(const QJsonObject& moment, const std::vector<Chosen>& chosen, const QJsonArray& recordings,
+                      const QByteArray& manifest) {
+  IncidentSheet sheet;
+  sheet.moment = moment["time"].toString();
+  sheet.utc = moment["utc"].toString();
+  sheet.recording = moment["recording"].toString();
+  sheet.second = moment["second"].toInt();
+  sheet.hasPlace = moment.contains("lat");
+  sheet.lat = moment["lat"].toDouble();
+  sheet.lng = moment["lng"].toDouble();
+  sheet.speedKmh = moment["speedKmh"].toDouble();
+  if (moment["filled"].toBool()) sheet.notes << "No fix of its own at this second: the position is its neighbour's.";
+  for (const Chosen& c : chosen) {
+    for (const GpsSample& s : c.track.samples)
+      if (RealFix(s)) sheet.route.push_back({SampleLatitude(s), SampleLongitude(s)});
+    if (RecordingFileName(c.path) == sheet.recording && c.start.isValid())
+      sheet.picture = PictureAt(c.path, c.start.msecsTo(ParseToolTime(sheet.moment)) / 1000.0, &sheet.pictureError);
+  }
+  if (sheet.recording.isEmpty()) sheet.pictureError = "no recording holds the moment";
+  for (const auto& r : recordings)
+    if (r.toObject()["repaired"].toBool())
+      sheet.notes << QString("%1 was repaired by this program (its damaged original is kept beside it as "
+                             "original_%2); the copy is the repaired recording.")
+                         .arg(r.toObject()["file"].toString(), QFileInfo(r.toObject()["file"].toString()).fileName());
+  for (const QByteArray& l : manifest.split('\n'))
+    if (!l.isEmpty()) sheet.files << QString::fromUtf8(l);
+  return sheet;
+}
+
 int RunBundle(const QStringList& args) {
   QStringList positional;
   TripChoice trip;
@@ -265,10 +299,17 @@ int RunBundle(const QStringList& args) {
   };
   for (const auto& o : outputs)
     if (const QString error = bundle.Write(o.name, o.bytes); !error.isEmpty()) return fail(o.name, error);
-  const QJsonObject summary{{"made", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-                            {"recordings", recordings},
-                            {"moment", Moment(chosen, at)},
-                            {"manifest", "SHA256SUMS"}};
+  const QJsonValue moment = Moment(chosen, at);
+  QJsonObject summary{{"made", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                      {"recordings", recordings},
+                      {"moment", moment},
+                      {"manifest", "SHA256SUMS"}};
+  if (moment.isObject()) {
+    const IncidentSheet sheet = SheetOf(moment.toObject(), chosen, recordings, bundle.Manifest());
+    if (const QString error = bundle.Write("incident.pdf", IncidentSheetPdf(sheet)); !error.isEmpty())
+      return fail("incident.pdf", error);
+    summary["sheet"] = "incident.pdf";
+  }
   if (const QString error = bundle.Write("bundle.json", QJsonDocument(summary).toJson(QJsonDocument::Indented));
       !error.isEmpty())
     return fail("bundle.json", error);

@@ -15,9 +15,9 @@ namespace {
 // Commands that draw widgets or skinned pictures need the GUI application
 // (on the offscreen platform); the others start with the core one, which
 // costs far less per call of a script.
-const std::set<std::string> kGuiCommands = {"skin-sheet", "control-sheet", "defog", "play"};
+const std::set<std::string> kGuiCommands = {"skin-sheet", "control-sheet", "defog", "play", "bundle"};
 // Commands that only roavix-tool-full holds (see full_tool.h).
-const std::set<std::string> kMediaCommands = {"defog", "export", "play"};
+const std::set<std::string> kMediaCommands = {"bundle", "defog", "export", "play"};
 
 bool IsHelp(const char* arg) {
   return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "help") == 0;

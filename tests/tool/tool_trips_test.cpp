@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <csignal>
@@ -136,7 +137,7 @@ TEST_F(TripCard, ABundleOfATripHoldsItsRecordingsAndAManifest) {
   const ProcessRun run = Tool({"bundle", "--trip", Card(), "2014-01-01T12:30:08", out});
   ASSERT_EQ(run.exitCode, 0) << run.err.constData();
   const QStringList names = {"0101123000011.mp4", "0101123000012.mp4", "0101123000013.mp4"};
-  QStringList expected{"SHA256SUMS", "bundle.json", "track.csv", "track.gpx", "track.kml"};
+  QStringList expected{"SHA256SUMS", "bundle.json", "incident.pdf", "track.csv", "track.gpx", "track.kml"};
   for (const QString& n : names) {
     expected << "recordings/" + n;
     EXPECT_TRUE(ReadAll(Card(n)) == ReadAll(QDir(out).filePath("recordings/" + n))) << n.toStdString();
@@ -177,6 +178,18 @@ TEST_F(TripCard, ABundleOfATripHoldsItsRecordingsAndAManifest) {
   EXPECT_EQ(moment["utc"].toString(), "2014-01-01T12:30:08Z");
   EXPECT_GT(moment["speedKmh"].toDouble(), 0);
   EXPECT_EQ(summary["recordings"].toArray().size(), 3);
+
+  // The incident sheet: one page with the picture of the moment, its date,
+  // place and speed, and the recordings' hashes as the manifest has them.
+  const QString sheet = QDir(out).filePath("incident.pdf");
+  EXPECT_TRUE(QString::fromUtf8(RunProgram("pdfinfo", {sheet}).out).contains(QRegularExpression("Pages: +1\n")));
+  EXPECT_TRUE(RunProgram("pdfimages", {"-list", sheet}).out.contains(" 1920  1080 "));
+  const QString text = QString::fromUtf8(RunProgram("pdftotext", {"-layout", sheet, "-"}).out).simplified();
+  EXPECT_TRUE(text.contains("2014-01-01T12:30:08")) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::number(moment["lat"].toDouble(), 'f', 6))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::number(moment["speedKmh"].toDouble(), 'f', 1) + " km/h")) << text.toStdString();
+  for (const QByteArray& line : ReadAll(QDir(out).filePath("SHA256SUMS")).split('\n'))
+    if (line.contains("recordings/")) EXPECT_TRUE(text.contains(QString::fromUtf8(line).simplified())) << line.constData();
 
   // A copy changed afterwards fails the check.
   QFile copy(QDir(out).filePath("recordings/0101123000012.mp4"));
