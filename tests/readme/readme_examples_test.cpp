@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <set>
@@ -66,24 +65,10 @@ class ReadmeExamples : public testing::Test {
   }
 
   ProcessRun Bash(const QString& line) {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("SDL_AUDIODRIVER", "dummy");
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(root.path());
-    process.start("bash", {"-c", line});
-    process.closeWriteChannel();
-    ProcessRun run;
-    if (!process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished(5000);
-      return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunProgram("bash", {"-c", line}, 120000, env, root.path());
   }
 
   QByteArray Read(const QString& name) const {

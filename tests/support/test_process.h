@@ -43,10 +43,12 @@ inline QString MissingProgram(const QString& program) {
                                  .arg(program, package);
 }
 
-// Runs a program to its end, at most timeoutMs. A program that is not there
+// Runs a program to its end, at most timeoutMs, in workingDirectory when it
+// is given, with nothing on its standard input. A program that is not there
 // gives exit code -1 and says so in `err`.
 inline ProcessRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 120000,
-                             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+                             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                             const QString& workingDirectory = {}) {
   ProcessRun run;
   if (const QString missing = MissingProgram(program); !missing.isEmpty()) {
     run.err = missing.toUtf8();
@@ -54,7 +56,9 @@ inline ProcessRun RunProgram(const QString& program, const QStringList& args, in
   }
   QProcess process;
   process.setProcessEnvironment(env);
+  if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
   process.start(program, args);
+  process.closeWriteChannel();
   if (!process.waitForFinished(timeoutMs)) {
     process.kill();
     process.waitForFinished(5000);

@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QPrinter>
 #include <QMenu>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -325,10 +324,9 @@ TEST_F(Snapshot, PrintsOneLandscapePageAndPauses) {
   EXPECT_TRUE(player.IsPaused());
   const QString missing = MissingProgram("pdfinfo");
   ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
-  QProcess info;
-  info.start("pdfinfo", {pdf});
-  ASSERT_TRUE(info.waitForFinished(60000));
-  const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+  const ProcessRun info = RunProgram("pdfinfo", {pdf}, 60000);
+  ASSERT_NE(info.exitCode, -1) << info.err.constData();
+  const QString text = QString::fromLocal8Bit(info.out);
   EXPECT_TRUE(text.contains(QRegularExpression("Pages:\\s+1\\n"))) << text.toStdString();
   const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(text);
   ASSERT_TRUE(size.hasMatch());
