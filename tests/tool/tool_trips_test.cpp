@@ -202,18 +202,30 @@ TEST_F(TripCard, ABundleOfATripHoldsItsRecordingsAndAManifest) {
 }
 
 // Recordings given by name: two of the same name from two folders both
-// arrive, each whole.
-TEST_F(TripCard, ABundleOfFilesKeepsRecordingsOfTheSameName) {
+// arrive, each whole, and an AVI recording brings its GPS sidecar. Without
+// a moment there is no incident sheet.
+TEST_F(TripCard, ABundleOfFilesKeepsRecordingsOfTheSameNameAndSidecars) {
   QTemporaryDir work;
   const QString twin = work.filePath("other/0101123000011.mp4");
   ASSERT_TRUE(QDir(work.path()).mkpath("other"));
   ASSERT_TRUE(QFile::copy(Card("0101123000014.mp4"), twin));
+  const QString avi = work.filePath("20140101_123300.avi");
+  const ProcessRun writer = RunProgram(ROAVIX_CAMERA_WRITER, {"--cache", ROAVIX_ENCODE_CACHE, avi}, 300000);
+  ASSERT_EQ(writer.exitCode, 0) << writer.err.constData();
   const QString out = work.filePath("bundle");
-  const ProcessRun run = Tool({"bundle", Card("0101123000011.mp4"), twin, out});
+  const ProcessRun run = Tool({"bundle", Card("0101123000011.mp4"), twin, avi, out});
   ASSERT_EQ(run.exitCode, 0) << run.err.constData();
   EXPECT_TRUE(ReadAll(Card("0101123000011.mp4")) == ReadAll(out + "/recordings/0101123000011.mp4"));
   EXPECT_TRUE(ReadAll(twin) == ReadAll(out + "/recordings/2/0101123000011.mp4"));
-  EXPECT_EQ(Sha256Check(out).exitCode, 0);
+  EXPECT_TRUE(ReadAll(avi) == ReadAll(out + "/recordings/20140101_123300.avi"));
+  const QByteArray sidecar = ReadAll(work.filePath("20140101_123300.DAT"));
+  ASSERT_FALSE(sidecar.isEmpty());
+  EXPECT_TRUE(sidecar == ReadAll(out + "/recordings/20140101_123300.DAT"));
+  const ProcessRun check = Sha256Check(out);
+  EXPECT_EQ(check.exitCode, 0) << check.out.constData();
+  EXPECT_TRUE(check.out.contains("recordings/20140101_123300.DAT: OK")) << check.out.constData();
+  EXPECT_FALSE(QFileInfo::exists(out + "/incident.pdf"));
+  EXPECT_EQ(ReadAll(out + "/track.gpx").count("<trkseg>"), 3);
 }
 
 // Refused bundles write nothing: an existing OUTDIR (a folder, a file, a
