@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/test_files.h"
+
 namespace {
 
 QImage Picture() {
@@ -21,21 +23,6 @@ QImage Picture() {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 4, y * 7, 128));
   return image;
-}
-
-QByteArray Bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QStringList Entries(const QTemporaryDir& dir) {
-  return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 TEST(ImageFileWriter, FormatFollowsTheExtension) {

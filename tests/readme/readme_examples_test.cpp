@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "support/test_files.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 
@@ -71,10 +72,7 @@ class ReadmeExamples : public testing::Test {
     return RunProgram("bash", {"-c", line}, 120000, env, root.path());
   }
 
-  QByteArray Read(const QString& name) const {
-    QFile f(root.filePath(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  QByteArray Read(const QString& name) const { return Bytes(root.filePath(name)); }
 
   // One fact of each command's output; the exit code was 0.
   void CheckOutput(const QString& command, const ProcessRun& run) {

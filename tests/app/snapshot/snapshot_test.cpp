@@ -25,6 +25,7 @@
 #include "platform/scripted_dialogs.h"
 #include "skin/local_strings.h"
 #include "support/built_skin.h"
+#include "support/test_files.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 
@@ -82,21 +83,6 @@ class DialogsWithAfterSave : public Dialogs {
   }
   bool Print(QPrinter& printer, QWidget* owner) override { return script.Print(printer, owner); }
 };
-
-QByteArray Bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QStringList Entries(const QTemporaryDir& dir) {
-  return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 QString Text(int number, const QString& path = {}) {
   const QString text = LoadLocalString(number, kLangEnglish);
