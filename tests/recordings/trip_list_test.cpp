@@ -46,7 +46,9 @@ TEST(RecordingHeaderTimesTest, DurationAndCreationFromTheHeaders) {
     const RecordingHeaderTimes t = ReadRecordingHeaderTimes(path, QString(c.name).endsWith(".avi") ? KindAvi : KindMp4);
     EXPECT_EQ(t.durationMs, c.durationMs) << c.what;
     EXPECT_EQ(t.created.isValid(), c.created) << c.what;
-    if (c.created) EXPECT_EQ(t.created.toString("yyyy-MM-ddTHH:mm:ss"), "2014-01-01T12:30:07") << c.what;
+    if (c.created) {
+      EXPECT_EQ(t.created.toString("yyyy-MM-ddTHH:mm:ss"), "2014-01-01T12:30:07") << c.what;
+    }
     EXPECT_EQ(t.unfinished, c.unfinished) << c.what;
   }
 }
