@@ -188,8 +188,11 @@ TEST_F(TripCard, ABundleOfATripHoldsItsRecordingsAndAManifest) {
   EXPECT_TRUE(text.contains("2014-01-01T12:30:08")) << text.toStdString();
   EXPECT_TRUE(text.contains(QString::number(moment["lat"].toDouble(), 'f', 6))) << text.toStdString();
   EXPECT_TRUE(text.contains(QString::number(moment["speedKmh"].toDouble(), 'f', 1) + " km/h")) << text.toStdString();
-  for (const QByteArray& line : ReadAll(QDir(out).filePath("SHA256SUMS")).split('\n'))
-    if (line.contains("recordings/")) EXPECT_TRUE(text.contains(QString::fromUtf8(line).simplified())) << line.constData();
+  for (const QByteArray& line : ReadAll(QDir(out).filePath("SHA256SUMS")).split('\n')) {
+    if (line.contains("recordings/")) {
+      EXPECT_TRUE(text.contains(QString::fromUtf8(line).simplified())) << line.constData();
+    }
+  }
 
   // A copy changed afterwards fails the check.
   QFile copy(QDir(out).filePath("recordings/0101123000012.mp4"));
