@@ -1,8 +1,10 @@
 #include "encoder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <cstdio>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -61,7 +63,11 @@ QString EncodeToCache(const EncodeOptions& o, const QString& cacheDir, QString* 
   const QString rate = QString::number(o.videoBitrate);
   QStringList video;
   QString videoChain;
-  const QString frames = path + ".frames.yuv";
+  // Tests run side by side and may make the same encode at once: each
+  // process works on files of its own and the finished encode takes the
+  // cache's name atomically (the same options give an equivalent encode).
+  const QString own = QString(".%1").arg(QCoreApplication::applicationPid());
+  const QString frames = path + own + ".frames.yuv";
   if (o.scene == Scene::kRoad) {
     // The drawn loop of pictures, read again and again; light noise as a
     // camera's sensor gives, and the bits it costs keep the sizes up.
@@ -82,7 +88,7 @@ QString EncodeToCache(const EncodeOptions& o, const QString& cacheDir, QString* 
   QString x264 = QString("cabac=1:ref=1:weightp=0:8x8dct=0:keyint=%1:min-keyint=%1:scenecut=0").arg(kGroupPictures);
   x264 += o.bPictures ? ":bframes=2:b-adapt=0:b-pyramid=0" : ":bframes=0";
   if (o.openGop) x264 += ":open-gop=1";
-  const QString tmp = path + ".part.mkv";
+  const QString tmp = path + own + ".part.mkv";
   QStringList args = QStringList{"-v", "error", "-nostdin", "-y"} + video;
   args += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
            "-f", "lavfi", "-i", "anoisesrc=color=pink:amplitude=0.25:sample_rate=48000:seed=7",
@@ -105,8 +111,8 @@ QString EncodeToCache(const EncodeOptions& o, const QString& cacheDir, QString* 
     QFile::remove(tmp);
     return {};
   }
-  QFile::remove(path);
-  if (!QFile::rename(tmp, path)) {
+  if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+    QFile::remove(tmp);
     *error = "cannot store the encode at " + path;
     return {};
   }
