@@ -14,6 +14,10 @@ var _currentPosMarker = null;
 var _moveto_icon = "current-position.svg";
 var _path_icon = "leaflet/images/marker-icon.png";
 var _program = null;  // the program's side of the web channel, once connected
+var _placed = false;   // the view has been put on the route or the position
+var _userMovedAt = -Infinity;  // when the user last panned or zoomed (ms)
+var _followPauseMs = 10000;     // the map leaves the view alone this long after
+var _routeMargin = 24;          // pixels kept free around a fitted route
 
 // The route arrives as "new google.maps.LatLng(lat, lng)" items: this is that
 // point type, over Leaflet's.
@@ -74,12 +78,46 @@ function initialize() {
   if (_init || typeof L === "undefined") return;
   _map = L.map("map_canvas", { center: [0, 0], zoom: 14, attributionControl: true, zoomControl: true });
   _map.attributionControl.setPrefix(false);
-  L.tileLayer(settingsValue("tileUrl", "https://tile.openstreetmap.org/{z}/{x}/{y}.png"), {
+  var tiles = L.tileLayer(settingsValue("tileUrl", "https://tile.openstreetmap.org/{z}/{x}/{y}.png"), {
     maxZoom: 19,
     attribution: settingsValue("attribution", "\u00a9 OpenStreetMap contributors")
-  }).addTo(_map);
+  });
+  tiles.on("tileerror", function () { ShowTileNotice(true); });
+  tiles.on("tileload", function () { ShowTileNotice(false); });
+  tiles.addTo(_map);
+  watchUser();
   _init = true;
   setInitVal("true");
+}
+
+// A pan or zoom by the user (drag, wheel, the zoom buttons, keys, a touch)
+// holds the following of the position back for a while.
+function watchUser() {
+  var container = _map.getContainer();
+  var mark = function () { _userMovedAt = Date.now(); };
+  ["mousedown", "wheel", "touchstart", "dblclick", "keydown"].forEach(function (name) {
+    container.addEventListener(name, mark, true);
+  });
+}
+
+function userMovedLately() { return Date.now() - _userMovedAt < _followPauseMs; }
+
+// One line over the map when tiles fail: the route and marker stay drawn on
+// the plain background beneath.
+function ShowTileNotice(show) {
+  var line = document.getElementById("tile_notice");
+  if (!line) return;
+  if (show && !line.textContent)
+    line.textContent = settingsValue("tileNotice", "Map tiles could not be loaded; the route is shown without them.");
+  var display = show ? "block" : "none";
+  if (line.style.display !== display) line.style.display = display;
+}
+
+// Whether a point lies in the middle two thirds of the view, both ways.
+function inMiddle(point) {
+  var size = _map.getSize();
+  var p = _map.latLngToContainerPoint(point);
+  return p.x >= size.x / 6 && p.x <= size.x * 5 / 6 && p.y >= size.y / 6 && p.y <= size.y * 5 / 6;
 }
 
 function reinitialize() { loadScript(); }
@@ -96,16 +134,22 @@ function pathIcon() {
 // positions, each at the cost of a redrawn page.
 var _animatedPanPixels = 16;
 
-// Called once a second while playing. The map follows the position; the
-// marker is made once and moved only when the position lands on another
+// Called once a second while playing. The map pans back to the position only
+// when it leaves the middle two thirds of the view, and not while the user
+// has lately moved the map himself; the marker is made once and moved only when the position lands on another
 // pixel, so a car standing or crawling leaves the page nothing to draw again
 // (a pan to where the map already is moves nothing either).
 function MoveTo(newlat, newlng) {
   if (!_init) return;
   ShowNotice(false);
   var point = L.latLng(Number(newlat), Number(newlng));
-  var shift = _map.latLngToLayerPoint(point).distanceTo(_map.latLngToLayerPoint(_map.getCenter()));
-  _map.panTo(point, shift < _animatedPanPixels ? { animate: false } : undefined);
+  if (!_placed) {
+    _map.setView(point, _map.getZoom(), { animate: false });
+    _placed = true;
+  } else if (!inMiddle(point) && !userMovedLately()) {
+    var shift = _map.latLngToLayerPoint(point).distanceTo(_map.latLngToLayerPoint(_map.getCenter()));
+    _map.panTo(point, shift < _animatedPanPixels ? { animate: false } : undefined);
+  }
   if (!_currentPosMarker) {
     _currentPosMarker = L.marker(point, { icon: movetoIcon(), title: "Current", zIndexOffset: 1000 }).addTo(_map);
     return;
@@ -138,6 +182,17 @@ function markerClicked(item, event) {
   if (_program) _program.markerClicked(idx.value, lat.value, lng.value);
 }
 
+// Puts the whole route in view with a margin. Samples without a fix arrive as
+// 0, 0 and are left out, so that they do not pull the view out to the world.
+function fitRoute(points) {
+  var bounds = L.latLngBounds([]);
+  for (var i = 0; i < points.length; ++i)
+    if (points[i].lat !== 0 || points[i].lng !== 0) bounds.extend(points[i]);
+  if (!bounds.isValid()) return;
+  _map.fitBounds(bounds, { padding: [_routeMargin, _routeMargin], maxZoom: 17, animate: false });
+  _placed = true;
+}
+
 function DoneDrivePath() {
   if (_drivePath) _map.removeLayer(_drivePath);
   _drivePath = null;
@@ -149,6 +204,8 @@ function DoneDrivePath() {
   var points = [];
   for (var k = 0; k < _drivePathCoordinates.length; ++k) points.push(toLeafletPoint(_drivePathCoordinates[k]));
   _drivePath = L.polyline(points, { color: "#FF0000", opacity: 0.5, weight: 3 }).addTo(_map);
+  _placed = false;
+  fitRoute(points);
 
   for (var j = 0; j < _driveMakerJSON.length; ++j) {
     var item = _driveMakerJSON[j];

@@ -102,9 +102,13 @@ class MapPageTest : public testing::Test {
     WriteSetting("Settings/Map", "network", "auto");
   }
 
-  // A small folder of tiles around the test drive: zoom 14, 3 x 3 tiles.
+  // A small folder of tiles around the test drive: zooms 14 to 17 (the view
+  // fitted to the route), 3 x 3 tiles each.
   void WriteTiles() {
-    const int z = 14, n = 1 << z;
+    for (int z = 14; z <= 17; ++z) WriteTiles(z);
+  }
+  void WriteTiles(int z) {
+    const int n = 1 << z;
     const double lat = 48.1173 * M_PI / 180;
     const int cx = int((11.51666 + 180) / 360 * n);
     const int cy = int((1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / M_PI) / 2 * n);
@@ -204,6 +208,9 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   ASSERT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 1);
   ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_drivePath !== null").toBool(); }));
   EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
+  // The view fits the whole route with a margin: closer in than the opening zoom.
+  EXPECT_TRUE(Eval(*map, "_map.getBounds().pad(-0.02).contains(_drivePath.getBounds())").toBool());
+  EXPECT_GT(Eval(*map, "_map.getZoom()").toInt(), 14);
   EXPECT_EQ(Eval(*map, "_drivePath.getLatLngs().map(p => p.lat.toFixed(6) + ',' + p.lng.toFixed(6)).join(' ')")
                 .toString(),
             "48.117300,11.516660 48.117700,11.517260 48.118100,11.517860 48.118500,11.518460 "
@@ -228,10 +235,15 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   // Tiles are asked of OpenStreetMap by default (the log keeps them off the network).
   EXPECT_TRUE(WaitFor([&] {
     for (const QUrl& url : log.Urls())
-      if (url.scheme() == "https" && url.host() == "tile.openstreetmap.org" && url.path().startsWith("/14/"))
-        return true;
+      if (url.scheme() == "https" && url.host() == "tile.openstreetmap.org") return true;
     return false;
   }));
+  // Tiles that fail leave the route and marker drawn, with a one-line notice.
+  EXPECT_TRUE(WaitFor([&] {
+    return Eval(*map, "getComputedStyle(document.getElementById('tile_notice')).display").toString() == "block";
+  }));
+  EXPECT_FALSE(Eval(*map, "document.getElementById('tile_notice').textContent").toString().isEmpty());
+  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
   EXPECT_EQ(map->RunScript(kShowNoticeScript), 0);
   EXPECT_TRUE(WaitFor([&] {
     return Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString() == "visible";
@@ -263,9 +275,9 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   EXPECT_EQ(Eval(*map, "_markersArray.length + (_currentPosMarker ? 1 : 0)").toInt(), 0);
 }
 
-// The position arrives once a second: the page keeps its one marker, moves
-// it only to another pixel, and follows with a jump when the map moves by a
-// few pixels (an animation of those would only redraw the page).
+// The position arrives once a second: the page keeps its one marker and
+// moves it only to another pixel; the map stays put while the marker is in
+// the middle of the view.
 TEST_F(MapPageTest, TheCurrentPositionMovesItsOneMarkerOnlyToAnotherPixel) {
   RequestLog log;
   auto map = OpenMap(&log);
@@ -292,18 +304,57 @@ TEST_F(MapPageTest, TheCurrentPositionMovesItsOneMarkerOnlyToAnotherPixel) {
     SCOPED_TRACE(c.why);
     const GpsSample to = Valid(48.1173 + c.dLat, 11.51666 + c.dLng);
     ASSERT_EQ(map->SendMoveTo(to), 1);
-    // The map is centred on the position at once: the pan was not animated.
-    ASSERT_TRUE(WaitFor([&] {
-      return Eval(*map, QString("_map.getCenter().distanceTo(L.latLng(%1, %2)) < 3")
-                            .arg(48.1173 + c.dLat, 0, 'f', 6)
-                            .arg(11.51666 + c.dLng, 0, 'f', 6))
-          .toBool();
-    }));
+    // Inside the middle of the view the map stays where it is.
+    EXPECT_TRUE(Eval(*map, "_map.getCenter().distanceTo(L.latLng(48.1173, 11.51666)) < 1").toBool());
     EXPECT_FALSE(Eval(*map, "_map._mapPane.classList.contains('leaflet-pan-anim')").toBool());
     if (c.markerMoves) last = LatitudeText(to) + "," + LongitudeText(to);
     EXPECT_EQ(Eval(*map, markerAt).toString(), last);
     EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-marker-icon[title=\"Current\"]').length").toInt(), 1);
     EXPECT_EQ(Eval(*map, "_currentPosMarker._icon.dataset.first").toString(), "yes");  // never made again
+  }
+}
+
+// The map pans back to the position only when it leaves the middle two
+// thirds of the view, and not within a while of the user's own pan or zoom.
+TEST_F(MapPageTest, TheMapFollowsThePositionOutOfTheMiddleUnlessTheUserMovedIt) {
+  RequestLog log;
+  auto map = OpenMap(&log);
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  ASSERT_EQ(map->SendMoveTo(Valid(48.1173, 11.51666)), 1);
+  ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_currentPosMarker !== null").toBool(); }));
+  // 480 x 360 at zoom 14: the middle two thirds end 80 pixels from the sides.
+  struct Case {
+    double dLng;            // east of the view's centre
+    const char* userMoved;  // script that stands for the user's last move
+    bool follows;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0.0100, "", false, "about 120 pixels east: still in the middle"},
+      {0.0200, "", true, "about 230 pixels east: out of the middle"},
+      {0.0200, "_userMovedAt = Date.now() - 11000", true, "the user's move was 11 s ago"},
+      {0.0200, "_map.getContainer().dispatchEvent(new WheelEvent('wheel', {deltaY: 0}))", false,
+       "out of the middle, but the user scrolled the map just now"},
+      {0.0200, "_map.getContainer().dispatchEvent(new MouseEvent('mousedown', {bubbles: true}))", false,
+       "the user pressed on the map just now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Eval(*map, QString("_userMovedAt = -Infinity; %1; 0").arg(c.userMoved));
+    const QString before = Eval(*map, "_map.getCenter().lng.toFixed(6)").toString();
+    const double lng = before.toDouble() + c.dLng;
+    ASSERT_EQ(map->SendMoveTo(Valid(48.1173, lng)), 1);
+    const QString centredOnIt = QString("_map.getCenter().distanceTo(L.latLng(48.1173, %1)) < 3").arg(lng, 0, 'f', 6);
+    if (c.follows) {
+      EXPECT_TRUE(WaitFor([&] { return Eval(*map, centredOnIt).toBool(); }));
+    } else {
+      ASSERT_TRUE(WaitFor([&] {
+        return Eval(*map, "_currentPosMarker.getLatLng().lng.toFixed(6)").toString() == QString::number(lng, 'f', 6);
+      }));
+      EXPECT_EQ(Eval(*map, "_map.getCenter().lng.toFixed(6)").toString(), before);
+    }
+    // The next case starts from the map on the position.
+    Eval(*map, QString("_map.setView(L.latLng(48.1173, %1), 14, {animate: false}); 0").arg(lng, 0, 'f', 6));
   }
 }
 
