@@ -4,13 +4,13 @@
 # FRACTIONS: comma-separated, or a count N for N fractions spread over the
 # recording as the viewer's benchmark spreads them. Prints JSON: median, worst, list.
 import json, os, socket, subprocess, sys, time
-recording, mode, spec, work = sys.argv[1:5]
+recording, mode, seeks, work = sys.argv[1:5]
 geometry = sys.argv[5] if len(sys.argv) > 5 else "1280x720"
 pause = float(sys.argv[6]) if len(sys.argv) > 6 else 1.0
-if "," in spec or "." in spec:
-    fractions = [float(f) for f in spec.split(",")]
+if "," in seeks or "." in seeks:
+    fractions = [float(f) for f in seeks.split(",")]
 else:
-    fractions = [0.05 + 0.9 * ((k * 37) % 100) / 100 for k in range(int(spec))]
+    fractions = [0.05 + 0.9 * ((k * 37) % 100) / 100 for k in range(int(seeks))]
 sock = f"{work}/mpv-{mode}-{os.getpid()}.sock"
 mpv = subprocess.Popen(["mpv", "--no-config", "--ao=null", "--vo=x11", f"--geometry={geometry}", "--keep-open=yes",
                         "--really-quiet", f"--input-ipc-server={sock}", recording])

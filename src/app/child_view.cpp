@@ -183,16 +183,16 @@ void CChildView::BuildControls() {
     if (row.parent == ViewParent::TitleBar) parent = &labels[kLblTitleBar], origin = titleRect.topLeft();
     if (row.parent == ViewParent::BottomBar) parent = &labels[kLblBottomBar], origin = barRect.topLeft();
     if (row.parent == ViewParent::SubPanel) parent = &labels[kLblSubPanel], origin = subOrigin;
-    const ControlSpec spec{row.component, row.id, row.flags, origin, Handle(), Handle(), row.visible};
+    const ControlDescription description{row.component, row.id, row.flags, origin, Handle(), Handle(), row.visible};
     if (row.kind == ViewControlKind::Button) {
       CButtonEx& button = buttons[row.slot];
-      BuildButton(button, parent, resources, spec);
+      BuildButton(button, parent, resources, description);
       if (row.tooltip) button.setToolTip(LoadLocalString(row.tooltip, language));
     } else if (row.kind == ViewControlKind::Slider) {
-      BuildSlider(sliders[row.slot], parent, resources, spec);
+      BuildSlider(sliders[row.slot], parent, resources, description);
     } else {
       CStaticEx& label = labels[row.slot];
-      BuildLabel(label, parent, resources, spec);
+      BuildLabel(label, parent, resources, description);
       if (row.dragType) {
         label.dragType = row.dragType;
         label.dragTarget = window();

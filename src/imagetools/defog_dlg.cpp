@@ -34,13 +34,13 @@ constexpr std::int32_t kStrengthComponent = 0x10000076;
 constexpr std::int32_t kStrengthTextComponent = 0x10000077;
 
 // Buttons: control id, component, tooltip string, the label they sit on.
-struct ButtonSpec {
+struct ButtonDescription {
   int id;
   std::int32_t component;
   int tooltip;
   std::int32_t onComponent;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonDescription kButtons[] = {
     {DefogDlg::ID_DEFOG_SAVE, 0x1000006C, 199, kBarComponent},
     {DefogDlg::ID_DEFOG_PRINT, 0x1000006D, 200, kBarComponent},
     {DefogDlg::ID_DEFOG_CLOSE, 0x1000006E, 198, kTitleComponent},
@@ -109,14 +109,14 @@ void DefogDlg::BuildControls() {
   slider->SetPos(0);
   slider->notifyTarget = self;
 
-  for (const ButtonSpec& spec : kButtons) {
-    QWidget* on = spec.onComponent == kTitleComponent ? static_cast<QWidget*>(title) : bar;
+  for (const ButtonDescription& description : kButtons) {
+    QWidget* on = description.onComponent == kTitleComponent ? static_cast<QWidget*>(title) : bar;
     auto* button = new CButtonEx(on);
     button->skinFlags |= BTN_SHAPED;
-    button->Create(on, RectOn(res, spec.component, spec.onComponent), spec.id);
-    button->SetImages(ImagesOf<ButtonImages>(res.GetImages(spec.component)));
+    button->Create(on, RectOn(res, description.component, description.onComponent), description.id);
+    button->SetImages(ImagesOf<ButtonImages>(res.GetImages(description.component)));
     button->notifyTarget = self;
-    button->setToolTip(LoadLocalString(spec.tooltip, language));
+    button->setToolTip(LoadLocalString(description.tooltip, language));
     buttons.push_back(button);
   }
 }

@@ -4,30 +4,32 @@ QRect ComponentRect(const ResStorage& storage, std::int32_t component, QPoint or
   return storage.GetRect(component, origin.x(), origin.y()).ToQRect();
 }
 
-void BuildButton(CButtonEx& button, QWidget* parent, const ResStorage& storage, const ControlSpec& spec) {
-  button.skinFlags |= spec.flags;
-  button.notifyTarget = spec.notify;
-  button.SetImages(ImagesOf<ButtonImages>(storage.GetImages(spec.component)));
-  button.Create(parent, ComponentRect(storage, spec.component, spec.origin), spec.id, spec.visible);
-  button.dropTarget = spec.drop;
-  button.setAcceptDrops(spec.drop != 0);
+namespace {
+
+// The steps every kind of control takes, with its own kind of images.
+template <class Images, class Control>
+void Build(Control& control, QWidget* parent, const ResStorage& storage, const ControlDescription& description,
+           std::int32_t imageComponent) {
+  control.skinFlags |= description.flags;
+  control.notifyTarget = description.notify;
+  control.SetImages(ImagesOf<Images>(storage.GetImages(imageComponent)));
+  control.Create(parent, ComponentRect(storage, description.component, description.origin), description.id,
+                 description.visible);
+  control.dropTarget = description.drop;
+  control.setAcceptDrops(description.drop != 0);
 }
 
-void BuildLabel(CStaticEx& label, QWidget* parent, const ResStorage& storage, const ControlSpec& spec) {
-  label.skinFlags |= spec.flags;
-  label.notifyTarget = spec.notify;
-  label.SetImages(ImagesOf<StaticImages>(storage.GetImages(spec.component)));
-  label.Create(parent, ComponentRect(storage, spec.component, spec.origin), spec.id, spec.visible);
-  label.dropTarget = spec.drop;
-  label.setAcceptDrops(spec.drop != 0);
+}  // namespace
+
+void BuildButton(CButtonEx& button, QWidget* parent, const ResStorage& storage, const ControlDescription& description) {
+  Build<ButtonImages>(button, parent, storage, description, description.component);
 }
 
-void BuildSlider(CSliderCtrlEx& slider, QWidget* parent, const ResStorage& storage, const ControlSpec& spec,
+void BuildLabel(CStaticEx& label, QWidget* parent, const ResStorage& storage, const ControlDescription& description) {
+  Build<StaticImages>(label, parent, storage, description, description.component);
+}
+
+void BuildSlider(CSliderCtrlEx& slider, QWidget* parent, const ResStorage& storage, const ControlDescription& description,
                  std::int32_t imageComponent) {
-  slider.skinFlags |= spec.flags;
-  slider.notifyTarget = spec.notify;
-  slider.SetImages(ImagesOf<SliderImages>(storage.GetImages(imageComponent ? imageComponent : spec.component)));
-  slider.Create(parent, ComponentRect(storage, spec.component, spec.origin), spec.id, spec.visible);
-  slider.dropTarget = spec.drop;
-  slider.setAcceptDrops(spec.drop != 0);
+  Build<SliderImages>(slider, parent, storage, description, imageComponent ? imageComponent : description.component);
 }

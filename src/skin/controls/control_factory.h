@@ -9,7 +9,7 @@
 #include "skin/controls/static_ex.h"
 #include "skin/res_storage.h"
 
-struct ControlSpec {
+struct ControlDescription {
   std::int32_t component = 0;
   int id = 0;
   std::uint32_t flags = 0;
@@ -19,10 +19,10 @@ struct ControlSpec {
   bool visible = true;
 };
 
-void BuildButton(CButtonEx& button, QWidget* parent, const ResStorage& storage, const ControlSpec& spec);
-void BuildLabel(CStaticEx& label, QWidget* parent, const ResStorage& storage, const ControlSpec& spec);
-// imageComponent: where the images come from (0: the spec's component).
-void BuildSlider(CSliderCtrlEx& slider, QWidget* parent, const ResStorage& storage, const ControlSpec& spec,
+void BuildButton(CButtonEx& button, QWidget* parent, const ResStorage& storage, const ControlDescription& description);
+void BuildLabel(CStaticEx& label, QWidget* parent, const ResStorage& storage, const ControlDescription& description);
+// imageComponent: where the images come from (0: the description's component).
+void BuildSlider(CSliderCtrlEx& slider, QWidget* parent, const ResStorage& storage, const ControlDescription& description,
                  std::int32_t imageComponent = 0);
 
 // The component's rectangle relative to origin, as a QRect.
