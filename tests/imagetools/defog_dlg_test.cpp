@@ -24,6 +24,7 @@
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
 #include "support/built_skin.h"
+#include "support/message_recorder.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 
@@ -31,10 +32,6 @@ namespace {
 
 QImage Scene(int width = 1280, int height = 720) {
   return ImageFromBgr(MakeFoggyScene(width, height)).convertToFormat(QImage::Format_RGB32);
-}
-
-void Drain() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
 // Same pixels whatever the storage format.
@@ -170,11 +167,11 @@ TEST_F(DefogDialog, SetImageFitsAndButtonsZoomDownToTheFloor) {
   const double expected[] = {0.5125, 0.4125, 0.3125, 0.2125, 0.2, 0.2};
   for (double zoom : expected) {
     QTest::mouseClick(out, Qt::LeftButton, {}, middle);
-    Drain();
+    DrainEvents();
     EXPECT_NEAR(dlg->View().zoom, zoom, 1e-9);
   }
   QTest::mouseClick(dlg->Button(DefogDlg::ID_DEFOG_ZOOM_IN), Qt::LeftButton, {}, middle);
-  Drain();
+  DrainEvents();
   EXPECT_NEAR(dlg->View().zoom, 0.3, 1e-9);
 
   // The shown picture is drawn smoothly where the view puts it.
@@ -267,14 +264,14 @@ TEST_F(DefogDialog, DraggingTheSliderOnlyLabelsTheReleaseProcessesWithABusyCurso
   DragStrength({3, 11, 8}, false);
   EXPECT_EQ(dlg->StrengthText()->WindowText(), "8");
   EXPECT_EQ(dlg->Strength(), 8);
-  Drain();
+  DrainEvents();
   EXPECT_TRUE(processed.empty()) << "dragging does not process";
   EXPECT_FALSE(dlg->ProcessingPending());
 
   DragStrength({8});
   EXPECT_TRUE(dlg->ProcessingPending()) << "processing waits for the idle thread";
   EXPECT_TRUE(processed.empty());
-  Drain();
+  DrainEvents();
   ASSERT_EQ(processed, std::vector<double>{8.0});
   EXPECT_EQ(cursorsWhileProcessing, std::vector<Qt::CursorShape>{Qt::WaitCursor});
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -282,7 +279,7 @@ TEST_F(DefogDialog, DraggingTheSliderOnlyLabelsTheReleaseProcessesWithABusyCurso
 
   // Strengths start again from the untouched picture.
   DragStrength({5});
-  Drain();
+  DrainEvents();
   EXPECT_TRUE(SamePixels(dlg->ShownImage(), DefogImage(dlg->SourceImage(), 5)));
 }
 
@@ -292,7 +289,7 @@ TEST_F(DefogDialog, ReleaseAtZeroRestoresAndRefits) {
   dlg->ShowOnTop();
   const DefogView fitted = dlg->View();
   DragStrength({9});
-  Drain();
+  DrainEvents();
   dlg->OnCommand(DefogDlg::ID_DEFOG_ZOOM_IN);
   QTest::mousePress(dlg.get(), Qt::LeftButton, {}, AreaPoint(100, 100));
   QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, AreaPoint(150, 130));
@@ -300,7 +297,7 @@ TEST_F(DefogDialog, ReleaseAtZeroRestoresAndRefits) {
 
   DragStrength({4, 0});
   EXPECT_FALSE(dlg->ProcessingPending());
-  Drain();
+  DrainEvents();
   EXPECT_EQ(processed.size(), 1u);
   EXPECT_TRUE(SamePixels(dlg->ShownImage(), scene));
   EXPECT_DOUBLE_EQ(dlg->View().zoom, fitted.zoom);
@@ -314,7 +311,7 @@ TEST_F(DefogDialog, FitRefitsTheViewAndKeepsTheStrengthOfTheShownPicture) {
   dlg->SetImage(Scene());
   const DefogView fitted = dlg->View();
   DragStrength({8});
-  Drain();
+  DrainEvents();
   const QImage eight = dlg->ShownImage();
   dlg->OnCommand(DefogDlg::ID_DEFOG_ZOOM_IN);
   dlg->OnCommand(DefogDlg::ID_DEFOG_ZOOM_IN);
@@ -337,11 +334,11 @@ TEST_F(DefogDialog, FitRefitsTheViewAndKeepsTheStrengthOfTheShownPicture) {
 TEST_F(DefogDialog, AnEmptyResultLeavesTheShownPicture) {
   dlg->SetImage(Scene());
   DragStrength({6});
-  Drain();
+  DrainEvents();
   const QImage six = dlg->ShownImage();
   processorResult = [](const QImage&, double) { return QImage(); };
   DragStrength({12});
-  Drain();
+  DrainEvents();
   EXPECT_EQ(processed.size(), 2u);
   EXPECT_TRUE(SamePixels(dlg->ShownImage(), six));
 }
@@ -357,12 +354,12 @@ TEST_F(DefogDialog, SavesTheShownPictureAndNeverOverwrites) {
   const QString path = dir.filePath("clear.png");
   dlg->SetImage(Scene());
   DragStrength({8});
-  Drain();
+  DrainEvents();
   dialogs.Answer(taken);
   dialogs.Answer(IDOK);
   dialogs.Answer(path);
   QTest::mouseClick(dlg->Button(DefogDlg::ID_DEFOG_SAVE), Qt::LeftButton, {}, QPoint(20, 20));
-  Drain();
+  DrainEvents();
 
   ASSERT_EQ(dialogs.Questions().size(), 3u);
   const DialogQuestion& ask = dialogs.Questions()[0];
@@ -469,7 +466,7 @@ TEST_F(DefogDialog, CloseHidesAndKeepsThePictures) {
   dlg->SetImage(Scene(640, 360));
   dlg->ShowOnTop();
   QTest::mouseClick(dlg->Button(DefogDlg::ID_DEFOG_CLOSE), Qt::LeftButton, {}, QPoint(10, 10));
-  Drain();
+  DrainEvents();
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_TRUE(dlg->HasPicture());
   dlg->ShowOnTop();
@@ -489,11 +486,11 @@ TEST_F(DefogDialog, ScreenshotsOnRequest) {
   ASSERT_TRUE(QDir().mkpath(folder));
   dlg->SetImage(Scene());
   dlg->ShowOnTop();
-  Drain();
+  DrainEvents();
   auto save = [&](const char* name) { ASSERT_TRUE(dlg->grab().save(QDir(folder).filePath(name))); };
   save("defog-before.png");
   DragStrength({8});
-  Drain();
+  DrainEvents();
   save("defog-after.png");
 }
 

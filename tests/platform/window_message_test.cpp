@@ -11,10 +11,6 @@
 
 namespace {
 
-void DrainEvents() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
 TEST(WindowMessage, PostsFromAnotherThreadArriveOnceInOrderOnTheUiThread) {
   MessageRecorder target;
   const WindowHandle handle = target.Handle();

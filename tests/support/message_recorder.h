@@ -7,6 +7,11 @@
 
 #include "platform/window_message.h"
 
+// Delivers the messages posted so far (and those their handlers post).
+inline void DrainEvents() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
 struct RecordedMessage {
   int id;
   WParam wParam;

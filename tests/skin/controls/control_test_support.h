@@ -15,10 +15,6 @@ inline QImage Solid(int w, int h, QRgb colour) {
   return image;
 }
 
-inline void DrainEvents() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
 // The widget and its children as they would appear on screen.
 inline QImage Render(QWidget* widget) {
   return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
