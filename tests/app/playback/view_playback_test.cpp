@@ -240,17 +240,25 @@ TEST_F(ViewPlaybackTest, KeysOfTheFrameAndThePanelsDriveThePlayer) {
   ASSERT_TRUE(Until([&] { return !EngineSeekPending(State()); }));
   ASSERT_TRUE(Until([&] { return playback->Player().PositionUs() < 1500000; }));
 
-  // ',' pauses and shows the picture before the one on screen.
+  // ',' pauses and shows the picture before the one on screen. The position
+  // the player reports is the decoding side's, which may run a picture or
+  // two ahead while paused: compare the pictures shown instead.
+  auto onScreen = [&] { return State()->videoCurrentPts.load(); };
   key(window, Qt::Key_Period);
   ASSERT_TRUE(settled());
-  ASSERT_TRUE(Until([&] { return EngineIsPaused(State()); }));
-  Until([] { return false; }, 300);
-  const std::int64_t shown = playback->Player().PositionUs();
+  // The stepped picture may be painted late on a loaded machine: wait until
+  // the step is done and the picture on screen holds still.
+  ASSERT_TRUE(Until([&] {
+    const double before = onScreen();
+    Until([] { return false; }, 300);
+    return EngineIsPaused(State()) && State()->step.load() == 0 && onScreen() == before;
+  }));
+  const double shown = onScreen();
   key(window, Qt::Key_Comma);
-  ASSERT_TRUE(Until([&] { return playback->Player().PositionUs() != shown; }));
+  ASSERT_TRUE(Until([&] { return onScreen() != shown; }));
   EXPECT_TRUE(EngineIsPaused(State()));
   EXPECT_TRUE(view->Button(kBtnPlay).isVisible());
-  EXPECT_NEAR(shown - playback->Player().PositionUs(), 33333, 2000);
+  EXPECT_NEAR(shown - onScreen(), 1.0 / 30, 0.002);
   key(window, Qt::Key_Space);
 
   // Speed and volume keys from the list panel's window too; the sliders and
