@@ -285,6 +285,10 @@ TEST_F(MapPageTest, TheCurrentPositionMovesItsOneMarkerOnlyToAnotherPixel) {
   const GpsSample start = Valid(48.1173, 11.51666);
   ASSERT_EQ(map->SendMoveTo(start), 1);
   ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_currentPosMarker !== null").toBool(); }));
+  // The first position centres the map, which may still be under way.
+  ASSERT_TRUE(WaitFor([&] {
+    return Eval(*map, "_map.getCenter().distanceTo(L.latLng(48.1173, 11.51666)) < 1").toBool();
+  }));
   Eval(*map, "_currentPosMarker._icon.dataset.first = 'yes'");
   const QString markerAt = "_currentPosMarker.getLatLng().lat.toFixed(6) + ',' + "
                            "_currentPosMarker.getLatLng().lng.toFixed(6)";
