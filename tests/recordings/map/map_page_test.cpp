@@ -130,6 +130,12 @@ class MapPageTest : public testing::Test {
   }
 
   static bool Ready(MapDlg& map) { return map.PageLoaded() == 1 && map.InitVal() == "true"; }
+  // Ready, and the map has taken the window's size: a resize after the first
+  // position would pan the map by a fraction of a pixel.
+  static bool ReadyAtSize(MapDlg& map) {
+    return Ready(map) && Eval(map, "_map.getSize().x === innerWidth && _map.getSize().y === innerHeight && "
+                                   "innerWidth === 480 && innerHeight === 360").toBool();
+  }
 
   QTemporaryDir tiles;
 };
@@ -281,14 +287,10 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
 TEST_F(MapPageTest, TheCurrentPositionMovesItsOneMarkerOnlyToAnotherPixel) {
   RequestLog log;
   auto map = OpenMap(&log);
-  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  ASSERT_TRUE(WaitFor([&] { return ReadyAtSize(*map); }));
   const GpsSample start = Valid(48.1173, 11.51666);
   ASSERT_EQ(map->SendMoveTo(start), 1);
   ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_currentPosMarker !== null").toBool(); }));
-  // The first position centres the map, which may still be under way.
-  ASSERT_TRUE(WaitFor([&] {
-    return Eval(*map, "_map.getCenter().distanceTo(L.latLng(48.1173, 11.51666)) < 1").toBool();
-  }));
   Eval(*map, "_currentPosMarker._icon.dataset.first = 'yes'");
   const QString markerAt = "_currentPosMarker.getLatLng().lat.toFixed(6) + ',' + "
                            "_currentPosMarker.getLatLng().lng.toFixed(6)";
@@ -323,7 +325,7 @@ TEST_F(MapPageTest, TheCurrentPositionMovesItsOneMarkerOnlyToAnotherPixel) {
 TEST_F(MapPageTest, TheMapFollowsThePositionOutOfTheMiddleUnlessTheUserMovedIt) {
   RequestLog log;
   auto map = OpenMap(&log);
-  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  ASSERT_TRUE(WaitFor([&] { return ReadyAtSize(*map); }));
   ASSERT_EQ(map->SendMoveTo(Valid(48.1173, 11.51666)), 1);
   ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_currentPosMarker !== null").toBool(); }));
   // 480 x 360 at zoom 14: the middle two thirds end 80 pixels from the sides.
