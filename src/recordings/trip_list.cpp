@@ -3,9 +3,11 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 
+#include "platform/app_settings.h"
 #include "recordings/gps_track.h"
 #include "recordings/recording_file.h"
 
@@ -145,6 +147,17 @@ double DistanceMetres(double lat1, double lng1, double lat2, double lng2) {
   const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
                    std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
   return 2 * kEarthRadiusMetres * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+int TripGapSetting() {
+  const QString text = ReadSettingString(QStringLiteral("Settings"), QStringLiteral("tripGapSeconds"), QString());
+  if (text.isEmpty()) return kTripGapSeconds;
+  bool ok = false;
+  const int seconds = text.trimmed().toInt(&ok);
+  if (ok && seconds >= 0 && seconds <= kMaxTripGapSeconds) return seconds;
+  std::fprintf(stderr, "roavix: Settings/tripGapSeconds \"%s\" is not whole seconds from 0 to %d; using %d\n",
+               qPrintable(text), kMaxTripGapSeconds, kTripGapSeconds);
+  return kTripGapSeconds;
 }
 
 std::vector<Trip> GroupTrips(const std::vector<TripRecording>& recordings, int gapSeconds) {

@@ -18,6 +18,12 @@
 #include "recordings/recording_types.h"
 
 inline constexpr int kTripGapSeconds = 10;
+inline constexpr int kMaxTripGapSeconds = 3600;
+
+// The gap of the viewer and of the tool's commands: Settings/tripGapSeconds,
+// whole seconds from 0 to kMaxTripGapSeconds; any other value is reported on
+// stderr and the default holds.
+int TripGapSetting();
 
 // What a recording's header tells of its time; durationMs -1 when it tells
 // nothing, created invalid without a creation time.

@@ -15,7 +15,7 @@ double Rounded(double v, double scale) { return std::round(v * scale) / scale; }
 
 int RunTrips(const QStringList& args) {
   QString folder;
-  int gap = kTripGapSeconds;
+  int gap = TripGapSetting();
   for (int i = 0; i < args.size(); ++i) {
     if (args[i] == "--gap") {
       if (i + 1 >= args.size() || !ParseTripGap(args[i + 1], &gap))
@@ -67,7 +67,7 @@ int RunTrips(const QStringList& args) {
 
 const ToolCommandRegistration registration(
     {"trips", "FOLDER [--gap S]",
-     "the trips of a folder: recordings that follow each other within S seconds (10 by default), with "
+     "the trips of a folder: recordings that follow each other within S seconds (Settings/tripGapSeconds, 10 by default), with "
      "their span, distance and top speed (JSON)",
      RunTrips});
 

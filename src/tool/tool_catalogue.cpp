@@ -82,7 +82,7 @@ int TripAt(const FolderTrips& trips, const QDateTime& t) {
 bool ParseTripGap(const QString& text, int* seconds) {
   bool ok = false;
   const int v = text.toInt(&ok);
-  if (!ok || v < 0 || v > 3600) return false;
+  if (!ok || v < 0 || v > kMaxTripGapSeconds) return false;
   *seconds = v;
   return true;
 }

@@ -46,12 +46,13 @@ QString ToolTime(const QDateTime& t);
 int TripAt(const FolderTrips& trips, const QDateTime& t);
 
 // "--gap S": whole seconds from 0 to 3600; false when the text is not one.
+// Without --gap the commands take the viewer's setting (TripGapSetting).
 bool ParseTripGap(const QString& text, int* seconds);
 
 // "--trip FOLDER T" and "--gap S" of the commands that take a trip.
 struct TripChoice {
   QString folder, when;
-  int gap = kTripGapSeconds;
+  int gap = TripGapSetting();
   bool given = false;  // --trip was given
 };
 // At args[i]: 1 when it is one of the two options (i is moved to its last

@@ -64,24 +64,48 @@ QStringList Names(const QJsonArray& recordings) {
   return names;
 }
 
+// The gap comes from --gap, else from the settings file's
+// Settings/tripGapSeconds, else 10 s; a setting that is no gap is told and
+// the default holds.
 TEST_F(TripCard, TheGapSplitsTripsAndAnUnfinishedRecordingEndsOne) {
+  const QList<QStringList> byDefault = {
+      {"0101123000011", "0101123000012", "0101123000013"}, {"0101123000014"}, {"0101123100016"}};
+  const QList<QStringList> wide = {{"0101123000011", "0101123000012", "0101123000013", "0101123000014"},
+                                   {"0101123100016"}};
+  const QList<QStringList> none = {
+      {"0101123000011"}, {"0101123000012"}, {"0101123000013"}, {"0101123000014"}, {"0101123100016"}};
   const struct {
     QStringList args;
+    const char* setting;  // the settings file's value, nullptr for no file
     QList<QStringList> trips;
+    bool warned;
   } cases[] = {
-      {{}, {{"0101123000011", "0101123000012", "0101123000013"}, {"0101123000014"}, {"0101123100016"}}},
-      {{"--gap", "30"}, {{"0101123000011", "0101123000012", "0101123000013", "0101123000014"}, {"0101123100016"}}},
-      {{"--gap", "0"},
-       {{"0101123000011"}, {"0101123000012"}, {"0101123000013"}, {"0101123000014"}, {"0101123100016"}}},
+      {{}, nullptr, byDefault, false},
+      {{"--gap", "30"}, nullptr, wide, false},
+      {{"--gap", "0"}, nullptr, none, false},
+      {{}, "30", wide, false},
+      {{"--gap", "0"}, "30", none, false},
+      {{}, "3601", byDefault, true},
+      {{}, "ten", byDefault, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.join(' ').toStdString());
-    const ProcessRun run = Tool(QStringList{"trips", Card()} + c.args);
+    SCOPED_TRACE((c.args.join(' ') + " setting " + (c.setting ? c.setting : "none")).toStdString());
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    if (c.setting) {
+      ASSERT_TRUE(QDir(config.path()).mkpath("Roavix"));
+      QFile file(config.filePath("Roavix/Roavix.conf"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray("[Settings]\ntripGapSeconds=") + c.setting + "\n");
+    }
+    const ProcessRun run = RunProgram(TestBinFile("roavix-tool"), QStringList{"trips", Card()} + c.args, 120000, env);
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     const QJsonObject out = QJsonDocument::fromJson(run.out).object();
     QList<QStringList> trips;
     for (const auto& t : out["trips"].toArray()) trips << Names(t.toObject()["recordings"].toArray());
     EXPECT_EQ(trips, c.trips) << run.out.constData();
+    EXPECT_EQ(run.err.contains("tripGapSeconds"), c.warned) << run.err.constData();
     EXPECT_EQ(Names(out["unfinished"].toArray()), QStringList{"0101123100015"});
     EXPECT_TRUE(out["refused"].toArray().isEmpty());
   }
