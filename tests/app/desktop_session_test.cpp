@@ -160,6 +160,20 @@ class DesktopSession : public testing::Test {
     }
     return windows;
   }
+  std::string Diag(QProcess& viewer) {
+    QProcessEnvironment x = QProcessEnvironment::systemEnvironment();
+    x.insert("DISPLAY", display);
+    const ProcessRun all = RunProgram("xdotool", {"search", "--name", "."}, 10000, x);
+    std::string out = "\nstate " + std::to_string(viewer.state()) + " windows:";
+    for (const QByteArray& id : all.out.split('\n')) {
+      if (id.trimmed().isEmpty()) continue;
+      out += "\n " + RunProgram("xdotool", {"getwindowname", id}, 10000, x).out.toStdString() +
+             RunProgram("xdotool", {"getwindowgeometry", id}, 10000, x).out.toStdString();
+    }
+    QFile settings(QDir(home.path()).filePath("config/Roavix/Roavix.conf"));
+    settings.open(QIODevice::ReadOnly);
+    return out + "\nerr: " + viewer.readAllStandardError().toStdString() + "\nconf: " + settings.readAll().toStdString();
+  }
   // Presses Enter in the message box: its OK button.
   void DismissBox(const QString& id) {
     QProcessEnvironment x = QProcessEnvironment::systemEnvironment();
@@ -185,7 +199,7 @@ TEST_F(DesktopSession, ASignalWithAMessageOpenEndsTheViewerAndItsHelpers) {
     SCOPED_TRACE(strsignal(c.signal));
     // The card, and one of its recordings again: "already in the list".
     QProcess& viewer = Start({card.path(), QDir(card.path()).filePath("0101123000012.mp4")});
-    ASSERT_TRUE(WaitFor([&] { return !VisibleWindows().boxes.empty(); }, 30000)) << "no message came up";
+    ASSERT_TRUE(WaitFor([&] { return !VisibleWindows().boxes.empty(); }, 30000)) << "no message came up" << Diag(viewer);
     // The map panel's web engine is up by now.
     const std::vector<pid_t> helpers = Descendants(static_cast<pid_t>(viewer.processId()));
     EXPECT_FALSE(helpers.empty());
@@ -252,7 +266,8 @@ TEST_F(DesktopSession, QuietByDefaultAndTalkativeWhenAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.join(' ').toStdString());
     QProcess& viewer = Start(c.options + QStringList{card.path()});
-    ASSERT_TRUE(WaitFor([&] { return !VisibleWindows().frames.empty(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !VisibleWindows().frames.empty(); }, 30000))
+        << Diag(viewer);
     // Long enough for the map page to load.
     QThread::msleep(3000);
     viewer.terminate();
