@@ -18,6 +18,7 @@
 #include "recordings/map/map_dlg.h"
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
+#include "skin/skin_components.h"
 
 Q_LOGGING_CATEGORY(lcView, "roavix.view")
 
@@ -137,9 +138,9 @@ void CChildView::CreatePanels() {
 }
 
 void CChildView::PlaceFrame() {
-  const QRect frameSkin = ComponentRect(resources, view_component::kFrame);
+  const QRect frameSkin = ComponentRect(resources, skin_component::kFrame);
   const int w = frameSkin.width(), h = frameSkin.height();
-  const int mapHeight = ComponentRect(resources, view_component::kMapPanel).height();
+  const int mapHeight = ComponentRect(resources, skin_component::kMapPanel).height();
   // Centred with the map panel docked below, on the screen's available area
   // in logical pixels.
   QRect area(0, 0, w, h);
@@ -155,7 +156,7 @@ void CChildView::PlaceFrame() {
 }
 
 void CChildView::BuildControls() {
-  using namespace view_component;
+  using namespace skin_component;
   PlaceFrame();
   // Video windows at their skin rectangles, at the top of the stack.
   video0.setGeometry(ComponentRect(resources, kVideo0));

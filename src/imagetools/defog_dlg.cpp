@@ -20,18 +20,11 @@
 #include "skin/controls/static_ex.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "skin/skin_components.h"
 
 namespace {
 
 // Skin components of the dialog.
-constexpr std::int32_t kDialogComponent = 0x1000006F;
-constexpr std::int32_t kPictureAreaComponent = 0x1000006A;
-constexpr std::int32_t kTitleComponent = 0x10000065;
-constexpr std::int32_t kBarComponent = 0x10000066;
-constexpr std::int32_t kRuleComponent = 0x10000068;
-constexpr std::int32_t kStrengthFrameComponent = 0x10000069;
-constexpr std::int32_t kStrengthComponent = 0x10000076;
-constexpr std::int32_t kStrengthTextComponent = 0x10000077;
 
 // Buttons: control id, component, tooltip string, the label they sit on.
 struct ButtonDescription {
@@ -41,12 +34,12 @@ struct ButtonDescription {
   std::int32_t onComponent;
 };
 constexpr ButtonDescription kButtons[] = {
-    {DefogDlg::ID_DEFOG_SAVE, 0x1000006C, 199, kBarComponent},
-    {DefogDlg::ID_DEFOG_PRINT, 0x1000006D, 200, kBarComponent},
-    {DefogDlg::ID_DEFOG_CLOSE, 0x1000006E, 198, kTitleComponent},
-    {DefogDlg::ID_DEFOG_ZOOM_IN, 0x10000070, 194, kBarComponent},
-    {DefogDlg::ID_DEFOG_ZOOM_OUT, 0x10000071, 195, kBarComponent},
-    {DefogDlg::ID_DEFOG_FIT, 0x10000072, 196, kBarComponent},
+    {DefogDlg::ID_DEFOG_SAVE, skin_component::kDefogSave, 199, skin_component::kDefogToolBar},
+    {DefogDlg::ID_DEFOG_PRINT, skin_component::kDefogPrint, 200, skin_component::kDefogToolBar},
+    {DefogDlg::ID_DEFOG_CLOSE, skin_component::kDefogClose, 198, skin_component::kDefogTitleBar},
+    {DefogDlg::ID_DEFOG_ZOOM_IN, skin_component::kDefogZoomIn, 194, skin_component::kDefogToolBar},
+    {DefogDlg::ID_DEFOG_ZOOM_OUT, skin_component::kDefogZoomOut, 195, skin_component::kDefogToolBar},
+    {DefogDlg::ID_DEFOG_FIT, skin_component::kDefogFit, 196, skin_component::kDefogToolBar},
 };
 
 // Without a skin the dialog still has its usual size.
@@ -69,10 +62,10 @@ DefogDlg::DefogDlg(QWidget* parent, ResStorage& res, std::uint16_t language, Dia
       processor(DefogImage),
       timers(this, [this](std::uint32_t id) { OnTimer(id); }) {
   setObjectName("DefogDlg");
-  const QRect frame = RectOn(res, kDialogComponent);
+  const QRect frame = RectOn(res, skin_component::kDefogDialog);
   setFixedSize(frame.isEmpty() ? kFallbackSize : frame.size());
-  background = ImagesOf<DummyImages>(res.GetImages(kDialogComponent)).bg;
-  pictureArea = RectOn(res, kPictureAreaComponent);
+  background = ImagesOf<DummyImages>(res.GetImages(skin_component::kDefogDialog)).bg;
+  pictureArea = RectOn(res, skin_component::kDefogPictureArea);
   BuildControls();
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -89,28 +82,29 @@ void DefogDlg::BuildControls() {
     return made;
   };
   constexpr std::uint32_t kBarFlags = LBL_THREE_PART | SKIN_BACKBUFFER;
-  title = label(this, kTitleComponent, ID_DEFOG_TITLE, kBarFlags, 0);
+  title = label(this, skin_component::kDefogTitleBar, ID_DEFOG_TITLE, kBarFlags, 0);
   title->notifyTarget = self;  // a press on the title moves the dialog
-  rule = label(this, kRuleComponent, ID_DEFOG_RULE, LBL_THREE_PART, 0);
-  bar = label(this, kBarComponent, ID_DEFOG_BAR, kBarFlags, 0);
-  strengthFrame = label(bar, kStrengthFrameComponent, ID_DEFOG_STRENGTH_FRAME,
-                        kBarFlags | SKIN_PARENT_BACKGROUND, kBarComponent);
-  strengthText = label(strengthFrame, kStrengthTextComponent, ID_DEFOG_STRENGTH_TEXT,
-                       LBL_THREE_PART | LBL_TEXT | SKIN_PARENT_BACKGROUND, kStrengthFrameComponent);
+  rule = label(this, skin_component::kDefogRule, ID_DEFOG_RULE, LBL_THREE_PART, 0);
+  bar = label(this, skin_component::kDefogToolBar, ID_DEFOG_BAR, kBarFlags, 0);
+  strengthFrame = label(bar, skin_component::kDefogStrengthFrame, ID_DEFOG_STRENGTH_FRAME,
+                        kBarFlags | SKIN_PARENT_BACKGROUND, skin_component::kDefogToolBar);
+  strengthText = label(strengthFrame, skin_component::kDefogStrengthText, ID_DEFOG_STRENGTH_TEXT,
+                       LBL_THREE_PART | LBL_TEXT | SKIN_PARENT_BACKGROUND, skin_component::kDefogStrengthFrame);
   strengthText->textColor = kStrengthTextColour;
   strengthText->fontName = "Arial Bold";
   strengthText->SetWindowText("0");
 
   slider = new CSliderCtrlEx(strengthFrame);
   slider->skinFlags |= SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND;
-  slider->Create(strengthFrame, RectOn(res, kStrengthComponent, kStrengthFrameComponent), ID_DEFOG_STRENGTH);
-  slider->SetImages(ImagesOf<SliderImages>(res.GetImages(kStrengthComponent)));
+  slider->Create(strengthFrame, RectOn(res, skin_component::kDefogStrength, skin_component::kDefogStrengthFrame),
+                 ID_DEFOG_STRENGTH);
+  slider->SetImages(ImagesOf<SliderImages>(res.GetImages(skin_component::kDefogStrength)));
   slider->SetRangeMax(kMaxStrength);
   slider->SetPos(0);
   slider->notifyTarget = self;
 
   for (const ButtonDescription& description : kButtons) {
-    QWidget* on = description.onComponent == kTitleComponent ? static_cast<QWidget*>(title) : bar;
+    QWidget* on = description.onComponent == skin_component::kDefogTitleBar ? static_cast<QWidget*>(title) : bar;
     auto* button = new CButtonEx(on);
     button->skinFlags |= BTN_SHAPED;
     button->Create(on, RectOn(res, description.component, description.onComponent), description.id);

@@ -26,6 +26,7 @@
 #include "skin/controls/static_ex.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "skin/skin_components.h"
 #include "tool/tool_command.h"
 #include "tool/tool_language.h"
 
@@ -38,26 +39,11 @@ const QColor kSheetBackground(0x1b, 0x17, 0x1a);
 const QColor kCaption(0xb8, 0xbf, 0xcc);
 const QColor kHeading(0x8d, 0xec, 0xff);
 
-// Component ids of the skin (main window, bottom bar, list panel).
-constexpr std::int32_t kTitleBar = 0x10000016;
-constexpr std::int32_t kCloseButton = 0x10000002;
-constexpr std::int32_t kMinimizeButton = 0x10000003;
-constexpr std::int32_t kBottomBar = 0x1000001a;
-constexpr std::int32_t kProgressSlider = 0x10000015;
-constexpr std::int32_t kSubPanel = 0x1000000a;
-constexpr std::int32_t kVolumeSlider = 0x10000005;
-constexpr std::int32_t kRateSlider = 0x10000009;
-constexpr std::int32_t kSpeedLabel = 0x1000005d;
-constexpr std::int32_t kUnitLabel = 0x1000002a;
-constexpr std::int32_t kRateLabel = 0x10000029;
-constexpr std::int32_t kBarButtons[] = {0x10000008, 0x1000000b, 0x1000000c, 0x1000000d, 0x1000000e,
-                                        0x1000000f, 0x10000010, 0x10000013, 0x10000012};
-constexpr std::int32_t kMapTitle = 0x10000022;
-constexpr std::int32_t kListPanel = 0x100000cd;
-constexpr std::int32_t kListBackground = 0x100000c8;
-constexpr std::int32_t kList = 0x10000006;
-constexpr std::int32_t kListBar = 0x100000c9;
-constexpr std::int32_t kListButtons[] = {0x100000ca, 0x100000cb, 0x100000cc};
+using namespace skin_component;
+
+// The bottom bar's buttons and the list panel's, in the order they are shown.
+constexpr std::int32_t kBarButtons[] = {kShowList, kPrevious, kPlay, kStop, kStep, kNext, kSnapshotMenu, kDefog, kMap};
+constexpr std::int32_t kListButtons[] = {kListAdd, kListDelete, kListClose};
 
 enum class Look { Normal, Hover, Pressed, Disabled };
 
@@ -144,24 +130,24 @@ QImage BottomBar(Builder& b, Look look, double fraction) {
   const QRect barRect = b.Rect(kBottomBar);
   return RenderWindow(barRect.size(), [&](QWidget* root) {
     CStaticEx* bar = b.Label(root, kBottomBar, LBL_THREE_PART | SKIN_BACKBUFFER, QRect(QPoint(0, 0), barRect.size()));
-    CSliderCtrlEx* progress = b.Slider(bar, kProgressSlider, kBottomBar, fraction);
-    CStaticEx* speed = b.Label(bar, kSpeedLabel, LBL_TEXT, b.Rect(kSpeedLabel, kBottomBar));
+    CSliderCtrlEx* progress = b.Slider(bar, kProgress, kBottomBar, fraction);
+    CStaticEx* speed = b.Label(bar, kSpeedText, LBL_TEXT, b.Rect(kSpeedText, kBottomBar));
     speed->fontName = "Arial Bold";
     speed->fontSize = 190;
     speed->textColor = 0xFFEC8D;
     speed->textFormat = DT_VCENTER | DT_SINGLELINE;
     speed->SetWindowText(look == Look::Disabled ? "    ---" : QString("    %1").arg(static_cast<int>(fraction * 120)));
-    b.Label(bar, kUnitLabel, 0, b.Rect(kUnitLabel, kBottomBar));
+    b.Label(bar, kKmh, 0, b.Rect(kKmh, kBottomBar));
     CStaticEx* sub = b.Label(bar, kSubPanel, SKIN_BACKBUFFER, b.Rect(kSubPanel, kBottomBar));
-    CSliderCtrlEx* volume = b.Slider(sub, kVolumeSlider, kSubPanel, fraction);
-    CSliderCtrlEx* rate = b.Slider(sub, kRateSlider, kSubPanel, fraction);
-    CStaticEx* rateLabel = b.Label(bar, kRateLabel, LBL_TEXT, b.Rect(kRateLabel, kBottomBar));
+    CSliderCtrlEx* volume = b.Slider(sub, kVolume, kSubPanel, fraction);
+    CSliderCtrlEx* rate = b.Slider(sub, kRate, kSubPanel, fraction);
+    CStaticEx* rateLabel = b.Label(bar, kRateText, LBL_TEXT, b.Rect(kRateText, kBottomBar));
     rateLabel->fontName = "Arial Bold";
     rateLabel->fontSize = 80;
     rateLabel->textColor = 0xFFEC8D;
     rateLabel->SetWindowText(fraction < 0.25 ? "1/4x" : fraction < 0.75 ? "1x" : "4x");
     for (std::int32_t id : kBarButtons) {
-      if (id == 0x10000011) continue;
+      if (id == kPause) continue;
       CButtonEx* button = b.Button(bar, id, kBottomBar);
       Apply(button, look, QPoint(button->width() / 2, button->height() / 2));
     }
@@ -178,7 +164,7 @@ QImage TitleBar(Builder& b, int width, Look look) {
   return RenderWindow(QSize(width, title.height()), [&](QWidget* root) {
     CStaticEx* bar = b.Label(root, kTitleBar, LBL_THREE_PART | SKIN_BACKBUFFER, QRect(0, 0, width, title.height()));
     const int shift = width - title.width();
-    for (std::int32_t id : {kMinimizeButton, kCloseButton}) {
+    for (std::int32_t id : {kMinimise, kClose}) {
       CButtonEx* button = b.Button(bar, id, kTitleBar);
       button->move(button->pos() + QPoint(shift, 0));
       Apply(button, look, QPoint(button->width() / 2, button->height() / 2));
@@ -188,10 +174,10 @@ QImage TitleBar(Builder& b, int width, Look look) {
 
 // The map panel's title bar as a text label of the given width.
 QImage TextBar(Builder& b, int width, const QString& text) {
-  const QRect title = b.Rect(kMapTitle);
+  const QRect title = b.Rect(kMapTitleBar);
   return RenderWindow(QSize(width, title.height()), [&](QWidget* root) {
     CStaticEx* bar =
-        b.Label(root, kMapTitle, LBL_THREE_PART | SKIN_BACKBUFFER | LBL_TEXT, QRect(0, 0, width, title.height()));
+        b.Label(root, kMapTitleBar, LBL_THREE_PART | SKIN_BACKBUFFER | LBL_TEXT, QRect(0, 0, width, title.height()));
     bar->fontSize = 100;
     bar->textColor = MakeColorRef(0xc8, 0xd0, 0xdc);
     bar->textFormat = DT_VCENTER | DT_SINGLELINE;

@@ -15,10 +15,13 @@
 #include "platform/program_files.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "skin/skin_components.h"
 #include "tool/tool_command.h"
 #include "tool/tool_language.h"
 
 namespace {
+
+using namespace skin_component;
 
 constexpr int kSheetWidth = 1480;
 constexpr int kMargin = 20;
@@ -96,34 +99,34 @@ struct Preview {
 int DrawWindows(const ResStorage& storage, QPainter& p, int top) {
   // The main window.
   Preview main{storage, p, QPoint(kMargin, top)};
-  main.Background(0x1000001e);
-  main.Background(0x1000001c);
-  main.Vertical(0x10000017);
-  main.Vertical(0x10000019);
-  main.ThreePart(0x1000001a);
-  main.ThreePart(0x10000016);
-  for (std::int32_t id : {0x10000002, 0x10000003, 0x1000000b, 0x1000000c, 0x1000000d, 0x1000000e,
-                          0x1000000f, 0x10000010, 0x10000013, 0x10000012, 0x10000008})
+  main.Background(kFrame);
+  main.Background(kVideo1);
+  main.Vertical(kLeftBorder);
+  main.Vertical(kRightBorder);
+  main.ThreePart(kBottomBar);
+  main.ThreePart(kTitleBar);
+  for (std::int32_t id : {kClose, kMinimise, kPrevious, kPlay, kStop, kStep, kNext, kSnapshotMenu, kDefog, kMap,
+                          kShowList})
     main.Button(id);
-  main.Single(0x1000000a);
-  main.Slider(0x10000015, 0.38);
-  main.Slider(0x10000005, 0.39);
-  main.Slider(0x10000009, 0.5);
-  main.Single(0x1000005d);
-  main.Text(0x1000005d, "    88", 19, Qt::AlignLeft | Qt::AlignVCenter);
-  main.Single(0x1000002a);
-  main.Single(0x10000029);
-  main.Text(0x10000029, "1x", 8, Qt::AlignCenter);
-  const QRect frame = storage.GetRect(0x1000001e).ToQRect();
+  main.Single(kSubPanel);
+  main.Slider(kProgress, 0.38);
+  main.Slider(kVolume, 0.39);
+  main.Slider(kRate, 0.5);
+  main.Single(kSpeedText);
+  main.Text(kSpeedText, "    88", 19, Qt::AlignLeft | Qt::AlignVCenter);
+  main.Single(kKmh);
+  main.Single(kRateText);
+  main.Text(kRateText, "1x", 8, Qt::AlignCenter);
+  const QRect frame = storage.GetRect(kFrame).ToQRect();
 
   // The two panels docked below: the list at the left end, the map at the right.
   const int below = top + frame.height() + 6;
   Preview list{storage, p, QPoint(kMargin, below)};
-  list.Background(0x100000cd);
-  list.Single(0x100000c8);
+  list.Background(kListPanel);
+  list.Single(kListBackground);
   {
-    const auto images = ImagesOf<ListImages>(storage.GetImages(0x10000006));
-    const QRect area = list.At(0x10000006);
+    const auto images = ImagesOf<ListImages>(storage.GetImages(kList));
+    const QRect area = list.At(kList);
     const int vw = images.verScrollbarUpArrow.width(), hh = images.horScrollbarLeftArrow.height();
     const QRect rows(area.left(), area.top(), area.width() - vw, area.height() - hh);
     p.fillRect(rows, QColor(48, 38, 44));
@@ -178,49 +181,50 @@ int DrawWindows(const ResStorage& storage, QPainter& p, int top) {
     p.drawImage(hbar.right() + 1 - images.horScrollbarRightArrow.width(), hbar.top(), images.horScrollbarRightArrow);
     p.drawImage(hbar.left() + 40, hbar.top(), images.horScrollbarThumb);
   }
-  list.ThreePart(0x100000c9);
-  for (std::int32_t id : {0x100000ca, 0x100000cb, 0x100000cc}) list.Button(id);
+  list.ThreePart(kListBar);
+  for (std::int32_t id : {kListAdd, kListDelete, kListClose}) list.Button(id);
 
-  const QRect mapRect = storage.GetRect(0x10000027).ToQRect();
+  const QRect mapRect = storage.GetRect(kMapPanel).ToQRect();
   Preview map{storage, p, QPoint(kMargin + frame.width() - mapRect.width(), below)};
-  map.Background(0x10000027);
-  map.Background(0x10000028);
-  map.Vertical(0x10000023);
-  map.Vertical(0x10000024);
-  map.ThreePart(0x10000025);
-  map.ThreePart(0x10000022);
-  map.Button(0x10000026);
-  const int panelsBottom = below + std::max(storage.GetRect(0x100000cd).Height(), mapRect.height());
+  map.Background(kMapPanel);
+  map.Background(kMapBrowser);
+  map.Vertical(kMapLeftBorder);
+  map.Vertical(kMapRightBorder);
+  map.ThreePart(kMapBottomBorder);
+  map.ThreePart(kMapTitleBar);
+  map.Button(kMapClose);
+  const int panelsBottom = below + std::max(storage.GetRect(kListPanel).Height(), mapRect.height());
 
   // Below: the full-screen control panel and the defog dialog.
   const int next = panelsBottom + 24;
   Preview panel{storage, p, QPoint(kMargin, next)};
-  panel.Single(0x10000001);
-  for (std::int32_t id : {0x10000040, 0x10000041, 0x10000043, 0x10000044, 0x10000045, 0x10000046, 0x10000047})
+  panel.Single(kPanelBackground);
+  for (std::int32_t id :
+       {kPanelPrevious, kPanelPlay, kPanelStop, kPanelStep, kPanelNext, kPanelSnapshotMenu, kPanelDefog})
     panel.Button(id);
-  panel.Slider(0x10000048, 0.62);
-  panel.Slider(0x10000049, 0.39);
-  panel.Slider(0x1000004A, 0.5);
-  panel.Single(0x1000005e);
-  panel.Text(0x1000005e, "    ---", 19, Qt::AlignLeft | Qt::AlignVCenter);
-  panel.Single(0x1000002d);
-  panel.Single(0x1000004B);
-  panel.Text(0x1000004B, "2x", 8, Qt::AlignCenter);
-  const int panelBottom = next + storage.GetRect(0x10000001).Height();
+  panel.Slider(kPanelProgress, 0.62);
+  panel.Slider(kPanelVolume, 0.39);
+  panel.Slider(kPanelRate, 0.5);
+  panel.Single(kPanelSpeedText);
+  panel.Text(kPanelSpeedText, "    ---", 19, Qt::AlignLeft | Qt::AlignVCenter);
+  panel.Single(kPanelMph);
+  panel.Single(kPanelRateText);
+  panel.Text(kPanelRateText, "2x", 8, Qt::AlignCenter);
+  const int panelBottom = next + storage.GetRect(kPanelBackground).Height();
 
   Preview defog{storage, p, QPoint(kMargin, panelBottom + 24)};
-  defog.Background(0x1000006F);
-  defog.Background(0x1000006A);
-  defog.ThreePart(0x10000065);
-  defog.ThreePart(0x10000068);
-  defog.ThreePart(0x10000066);
-  defog.Single(0x10000069);
-  defog.Slider(0x10000076, 0.45);
-  defog.Single(0x10000077);
-  defog.Text(0x10000077, "7", 10, Qt::AlignCenter);
-  for (std::int32_t id : {0x1000006E, 0x10000070, 0x10000071, 0x10000072, 0x1000006C, 0x1000006D})
+  defog.Background(kDefogDialog);
+  defog.Background(kDefogPictureArea);
+  defog.ThreePart(kDefogTitleBar);
+  defog.ThreePart(kDefogRule);
+  defog.ThreePart(kDefogToolBar);
+  defog.Single(kDefogStrengthFrame);
+  defog.Slider(kDefogStrength, 0.45);
+  defog.Single(kDefogStrengthText);
+  defog.Text(kDefogStrengthText, "7", 10, Qt::AlignCenter);
+  for (std::int32_t id : {kDefogClose, kDefogZoomIn, kDefogZoomOut, kDefogFit, kDefogSave, kDefogPrint})
     defog.Button(id);
-  return panelBottom + 24 + storage.GetRect(0x1000006F).Height() + 30;
+  return panelBottom + 24 + storage.GetRect(kDefogDialog).Height() + 30;
 }
 
 struct Entry {

@@ -27,6 +27,7 @@
 #include "recordings/fixture_paths.h"
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
+#include "skin/skin_components.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -52,7 +53,7 @@ class ChildViewTest : public RealViewTest {
 };
 
 TEST_F(ChildViewTest, CreationBuildsEverythingAndDocksThePanels) {
-  const QRect skin = ComponentRect(view->Resources(), view_component::kFrame);
+  const QRect skin = ComponentRect(view->Resources(), skin_component::kFrame);
   ASSERT_FALSE(skin.isEmpty());
   EXPECT_EQ(frame.size(), skin.size());
   EXPECT_EQ(frame.minimumSize(), skin.size());

@@ -12,6 +12,7 @@
 #include "platform/scripted_dialogs.h"
 #include "skin/archive_fixture.h"
 #include "skin/local_strings.h"
+#include "skin/skin_components.h"
 #include "support/test_paths.h"
 #include "support/special_files.h"
 
@@ -35,7 +36,7 @@ TEST_F(ViewStart, TheSkinLoadsWithProgressInTheLoadingDialog) {
   ASSERT_NE(view.LoadingDialog(), nullptr);
   EXPECT_EQ(view.LoadingDialog()->ProgressText(), LoadLocalString(169, UserUiLanguage()) + " 100%");
   EXPECT_EQ(view.Language(), UserUiLanguage());
-  EXPECT_GT(view.Resources().GetRect(0x1000001e).Width(), 0);
+  EXPECT_GT(view.Resources().GetRect(skin_component::kFrame).Width(), 0);
   EXPECT_TRUE(dialogs.Questions().empty());
 }
 

@@ -6,10 +6,13 @@
 #include "skin/archive_key.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "skin/skin_components.h"
 #include "support/built_skin.h"
 #include "support/test_paths.h"
 
 namespace {
+
+using namespace skin_component;
 
 enum class Want { Button, Slider, Static, List, Rect };
 
@@ -22,35 +25,32 @@ struct Component {
 // panel, defog dialog. Rect: only the rectangle is used.
 const Component kComponents[] = {
     // main view
-    {0x1000001e, Want::Rect}, {0x1000001b, Want::Rect}, {0x1000001c, Want::Rect},
-    {0x10000016, Want::Static}, {0x10000002, Want::Button}, {0x10000003, Want::Button},
-    {0x10000017, Want::Static}, {0x10000019, Want::Static}, {0x1000001a, Want::Static},
-    {0x1000000b, Want::Button}, {0x1000000c, Want::Button}, {0x10000011, Want::Button},
-    {0x1000000d, Want::Button}, {0x1000000e, Want::Button}, {0x1000000f, Want::Button},
-    {0x10000010, Want::Button}, {0x10000013, Want::Button}, {0x10000012, Want::Button},
-    {0x10000008, Want::Button}, {0x1000000a, Want::Static}, {0x10000005, Want::Slider},
-    {0x10000009, Want::Slider}, {0x10000015, Want::Slider}, {0x1000005d, Want::Static},
-    {0x1000002a, Want::Static}, {0x1000002b, Want::Static}, {0x10000029, Want::Static},
-    {0x100000CD, Want::Rect}, {0x10000027, Want::Rect},
+    {kFrame, Want::Rect}, {kVideo0, Want::Rect}, {kVideo1, Want::Rect}, {kTitleBar, Want::Static},
+    {kClose, Want::Button}, {kMinimise, Want::Button}, {kLeftBorder, Want::Static}, {kRightBorder, Want::Static},
+    {kBottomBar, Want::Static}, {kPrevious, Want::Button}, {kPlay, Want::Button}, {kPause, Want::Button},
+    {kStop, Want::Button}, {kStep, Want::Button}, {kNext, Want::Button}, {kSnapshotMenu, Want::Button},
+    {kDefog, Want::Button}, {kMap, Want::Button}, {kShowList, Want::Button}, {kSubPanel, Want::Static},
+    {kVolume, Want::Slider}, {kRate, Want::Slider}, {kProgress, Want::Slider}, {kSpeedText, Want::Static},
+    {kKmh, Want::Static}, {kMph, Want::Static}, {kRateText, Want::Static}, {kListPanel, Want::Rect},
+    {kMapPanel, Want::Rect},
     // control panel
-    {0x10000001, Want::Static}, {0x10000040, Want::Button}, {0x10000041, Want::Button},
-    {0x10000042, Want::Button}, {0x10000043, Want::Button}, {0x10000044, Want::Button},
-    {0x10000045, Want::Button}, {0x10000046, Want::Button}, {0x10000047, Want::Button},
-    {0x10000049, Want::Slider}, {0x1000004A, Want::Slider}, {0x10000048, Want::Slider},
-    {0x1000005E, Want::Static}, {0x1000002C, Want::Static}, {0x1000002D, Want::Static},
-    {0x1000004B, Want::Static},
+    {kPanelBackground, Want::Static}, {kPanelPrevious, Want::Button}, {kPanelPlay, Want::Button},
+    {kPanelPause, Want::Button}, {kPanelStop, Want::Button}, {kPanelStep, Want::Button}, {kPanelNext, Want::Button},
+    {kPanelSnapshotMenu, Want::Button}, {kPanelDefog, Want::Button}, {kPanelVolume, Want::Slider},
+    {kPanelRate, Want::Slider}, {kPanelProgress, Want::Slider}, {kPanelSpeedText, Want::Static},
+    {kPanelKmh, Want::Static}, {kPanelMph, Want::Static}, {kPanelRateText, Want::Static},
     // list panel
-    {0x100000c8, Want::Static}, {0x100000c9, Want::Static}, {0x100000ca, Want::Button},
-    {0x100000cb, Want::Button}, {0x100000cc, Want::Button}, {0x10000006, Want::List},
+    {kListBackground, Want::Static}, {kListBar, Want::Static}, {kListAdd, Want::Button}, {kListDelete, Want::Button},
+    {kListClose, Want::Button}, {kList, Want::List},
     // map panel
-    {0x10000028, Want::Rect}, {0x10000022, Want::Static}, {0x10000026, Want::Button},
-    {0x10000023, Want::Static}, {0x10000024, Want::Static}, {0x10000025, Want::Static},
+    {kMapBrowser, Want::Rect}, {kMapTitleBar, Want::Static}, {kMapClose, Want::Button},
+    {kMapLeftBorder, Want::Static}, {kMapRightBorder, Want::Static}, {kMapBottomBorder, Want::Static},
     // defog dialog
-    {0x1000006F, Want::Rect}, {0x1000006C, Want::Button}, {0x1000006D, Want::Button},
-    {0x1000006E, Want::Button}, {0x10000070, Want::Button}, {0x10000071, Want::Button},
-    {0x10000072, Want::Button}, {0x10000065, Want::Static}, {0x10000066, Want::Static},
-    {0x10000068, Want::Static}, {0x10000069, Want::Static}, {0x10000076, Want::Slider},
-    {0x10000077, Want::Static}, {0x1000006A, Want::Rect},
+    {kDefogDialog, Want::Rect}, {kDefogSave, Want::Button}, {kDefogPrint, Want::Button}, {kDefogClose, Want::Button},
+    {kDefogZoomIn, Want::Button}, {kDefogZoomOut, Want::Button}, {kDefogFit, Want::Button},
+    {kDefogTitleBar, Want::Static}, {kDefogToolBar, Want::Static}, {kDefogRule, Want::Static},
+    {kDefogStrengthFrame, Want::Static}, {kDefogStrength, Want::Slider}, {kDefogStrengthText, Want::Static},
+    {kDefogPictureArea, Want::Rect},
 };
 
 bool Keyed(QRgb pixel) { return (pixel & 0xffffff) == 0xff00ff; }
@@ -106,10 +106,10 @@ TEST_F(ShippedSkin, EveryComponentHasAnItemWithEveryImageOfItsKind) {
 }
 
 TEST_F(ShippedSkin, TheMainWindowFitsTogether) {
-  const SkinRect frame = storage->GetRect(0x1000001e);
-  const SkinRect video = storage->GetRect(0x1000001b);
-  const SkinRect left = storage->GetRect(0x10000017), right = storage->GetRect(0x10000019);
-  const SkinRect title = storage->GetRect(0x10000016), bar = storage->GetRect(0x1000001a);
+  const SkinRect frame = storage->GetRect(kFrame);
+  const SkinRect video = storage->GetRect(kVideo0);
+  const SkinRect left = storage->GetRect(kLeftBorder), right = storage->GetRect(kRightBorder);
+  const SkinRect title = storage->GetRect(kTitleBar), bar = storage->GetRect(kBottomBar);
   EXPECT_EQ(video.Width() * 9, video.Height() * 16) << "the video area is 16:9";
   EXPECT_EQ(video.Width() % 4, 0);
   EXPECT_EQ(video.Height() % 2, 0);
@@ -118,11 +118,11 @@ TEST_F(ShippedSkin, TheMainWindowFitsTogether) {
   EXPECT_EQ(video.top, title.Height());
   EXPECT_EQ(frame.Height(), title.Height() + video.Height() + bar.Height());
   EXPECT_EQ(bar.bottom, frame.bottom);
-  EXPECT_EQ(storage->GetRect(0x1000001c), video);
+  EXPECT_EQ(storage->GetRect(kVideo1), video);
   // Play and pause share one place; the two docked panels fit under the frame.
-  EXPECT_EQ(storage->GetRect(0x1000000c), storage->GetRect(0x10000011));
-  EXPECT_EQ(storage->GetRect(0x10000041), storage->GetRect(0x10000042));
-  EXPECT_LE(storage->GetRect(0x100000CD).Width() + storage->GetRect(0x10000027).Width(), frame.Width());
+  EXPECT_EQ(storage->GetRect(kPlay), storage->GetRect(kPause));
+  EXPECT_EQ(storage->GetRect(kPanelPlay), storage->GetRect(kPanelPause));
+  EXPECT_LE(storage->GetRect(kListPanel).Width() + storage->GetRect(kMapPanel).Width(), frame.Width());
 }
 
 }  // namespace

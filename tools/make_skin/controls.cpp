@@ -9,9 +9,12 @@
 #include <cstdlib>
 
 #include "icons.h"
+#include "skin/skin_components.h"
 #include "skin_model.h"
 
 namespace {
+
+using namespace skin_component;
 
 enum class ButtonStyle { Square, Round, Caption, CaptionClose, SquareClose };
 
@@ -21,36 +24,36 @@ struct ButtonArt {
 };
 
 const std::map<std::int32_t, ButtonArt> kButtons = {
-    {0x10000002, {Icon::Close, ButtonStyle::CaptionClose}},
-    {0x10000003, {Icon::Minimize, ButtonStyle::Caption}},
-    {0x10000008, {Icon::List, ButtonStyle::Square}},
-    {0x1000000b, {Icon::Previous, ButtonStyle::Square}},
-    {0x1000000c, {Icon::Play, ButtonStyle::Round}},
-    {0x10000011, {Icon::Pause, ButtonStyle::Round}},
-    {0x1000000d, {Icon::Stop, ButtonStyle::Square}},
-    {0x1000000e, {Icon::Step, ButtonStyle::Square}},
-    {0x1000000f, {Icon::Next, ButtonStyle::Square}},
-    {0x10000010, {Icon::Snapshot, ButtonStyle::Square}},
-    {0x10000013, {Icon::Defog, ButtonStyle::Square}},
-    {0x10000012, {Icon::Map, ButtonStyle::Square}},
-    {0x10000040, {Icon::Previous, ButtonStyle::Square}},
-    {0x10000041, {Icon::Play, ButtonStyle::Round}},
-    {0x10000042, {Icon::Pause, ButtonStyle::Round}},
-    {0x10000043, {Icon::Stop, ButtonStyle::Square}},
-    {0x10000044, {Icon::Step, ButtonStyle::Square}},
-    {0x10000045, {Icon::Next, ButtonStyle::Square}},
-    {0x10000046, {Icon::Snapshot, ButtonStyle::Square}},
-    {0x10000047, {Icon::Defog, ButtonStyle::Square}},
-    {0x100000ca, {Icon::Add, ButtonStyle::Square}},
-    {0x100000cb, {Icon::Delete, ButtonStyle::Square}},
-    {0x100000cc, {Icon::Close, ButtonStyle::SquareClose}},
-    {0x10000026, {Icon::Close, ButtonStyle::CaptionClose}},
-    {0x1000006E, {Icon::Close, ButtonStyle::CaptionClose}},
-    {0x10000070, {Icon::ZoomIn, ButtonStyle::Square}},
-    {0x10000071, {Icon::ZoomOut, ButtonStyle::Square}},
-    {0x10000072, {Icon::Fit, ButtonStyle::Square}},
-    {0x1000006C, {Icon::Save, ButtonStyle::Square}},
-    {0x1000006D, {Icon::Print, ButtonStyle::Square}},
+    {kClose, {Icon::Close, ButtonStyle::CaptionClose}},
+    {kMinimise, {Icon::Minimize, ButtonStyle::Caption}},
+    {kShowList, {Icon::List, ButtonStyle::Square}},
+    {kPrevious, {Icon::Previous, ButtonStyle::Square}},
+    {kPlay, {Icon::Play, ButtonStyle::Round}},
+    {kPause, {Icon::Pause, ButtonStyle::Round}},
+    {kStop, {Icon::Stop, ButtonStyle::Square}},
+    {kStep, {Icon::Step, ButtonStyle::Square}},
+    {kNext, {Icon::Next, ButtonStyle::Square}},
+    {kSnapshotMenu, {Icon::Snapshot, ButtonStyle::Square}},
+    {kDefog, {Icon::Defog, ButtonStyle::Square}},
+    {kMap, {Icon::Map, ButtonStyle::Square}},
+    {kPanelPrevious, {Icon::Previous, ButtonStyle::Square}},
+    {kPanelPlay, {Icon::Play, ButtonStyle::Round}},
+    {kPanelPause, {Icon::Pause, ButtonStyle::Round}},
+    {kPanelStop, {Icon::Stop, ButtonStyle::Square}},
+    {kPanelStep, {Icon::Step, ButtonStyle::Square}},
+    {kPanelNext, {Icon::Next, ButtonStyle::Square}},
+    {kPanelSnapshotMenu, {Icon::Snapshot, ButtonStyle::Square}},
+    {kPanelDefog, {Icon::Defog, ButtonStyle::Square}},
+    {kListAdd, {Icon::Add, ButtonStyle::Square}},
+    {kListDelete, {Icon::Delete, ButtonStyle::Square}},
+    {kListClose, {Icon::Close, ButtonStyle::SquareClose}},
+    {kMapClose, {Icon::Close, ButtonStyle::CaptionClose}},
+    {kDefogClose, {Icon::Close, ButtonStyle::CaptionClose}},
+    {kDefogZoomIn, {Icon::ZoomIn, ButtonStyle::Square}},
+    {kDefogZoomOut, {Icon::ZoomOut, ButtonStyle::Square}},
+    {kDefogFit, {Icon::Fit, ButtonStyle::Square}},
+    {kDefogSave, {Icon::Save, ButtonStyle::Square}},
+    {kDefogPrint, {Icon::Print, ButtonStyle::Square}},
 };
 
 // Pixels a shape touches at all (antialiased edges included).
@@ -292,11 +295,11 @@ RoleImages ListImagesOf(const Item&) {
 RoleImages DummyImagesOf(const Item& item) {
   QImage bg;
   switch (item.id) {
-    case 0x1000001b:
-    case 0x1000001c:
+    case kVideo0:
+    case kVideo1:
       bg = NewImage(QSize(16, 9), Qt::black);
       break;
-    case 0x10000028: {  // the map's place before the page shows: a faint grid
+    case kMapBrowser: {  // the map's place before the page shows: a faint grid
       bg = NewImage(QSize(64, 64), QColor(0x1c, 0x21, 0x29));
       QPainter p(&bg);
       p.setPen(QColor(0x25, 0x2b, 0x35));
@@ -304,7 +307,7 @@ RoleImages DummyImagesOf(const Item& item) {
       p.drawLine(31, 0, 31, 63);
       break;
     }
-    case 0x1000006A: {  // picture area: a dark checkerboard
+    case kDefogPictureArea: {  // picture area: a dark checkerboard
       bg = NewImage(QSize(16, 16), QColor(0x14, 0x17, 0x1c));
       QPainter p(&bg);
       p.fillRect(QRect(0, 0, 8, 8), QColor(0x1a, 0x1e, 0x24));

@@ -8,9 +8,12 @@
 #include <cstdlib>
 
 #include "icons.h"
+#include "skin/skin_components.h"
 #include "skin_model.h"
 
 namespace {
+
+using namespace skin_component;
 
 // A vertical surface gradient with a dark top line and a faint highlight
 // under it; `offset` places the painted rows inside a taller surface so that
@@ -84,7 +87,7 @@ void ChildTracks(QPainter& p, std::int32_t parent) {
     if (on != parent || ItemOf(child).kind != "slider") continue;
     const QRect slider = RectOnParent(child);
     Groove(p, slider);
-    if (child == 0x10000009 || child == 0x1000004A) RateTicks(p, slider);
+    if (child == kRate || child == kPanelRate) RateTicks(p, slider);
   }
 }
 
@@ -134,25 +137,25 @@ QImage DrawStatic(const Item& item) {
   QPainter p(&image);
   const QRect all(QPoint(0, 0), size);
   switch (item.id) {
-    case 0x10000016:  // main title bar
+    case kTitleBar:  // main title bar
       TitleSurface(p, size);
       Logo(p, QPoint(10, 7), 18);
       Caption(p, QRect(34, 0, 120, size.height()), "Roavix", 13, QColor(0xe6, 0xea, 0xf0),
               Qt::AlignVCenter | Qt::AlignLeft);
       break;
-    case 0x10000022:  // map title bar
+    case kMapTitleBar:  // map title bar
       TitleSurface(p, size);
       DrawIcon(p, Icon::Pin, QRectF(8, 5, 18, 18), kAccent);
       break;
-    case 0x10000065:  // defog title bar
+    case kDefogTitleBar:  // defog title bar
       TitleSurface(p, size);
       DrawIcon(p, Icon::Defog, QRectF(10, 7, 22, 22), kAccent);
       break;
-    case 0x10000017:  // borders: a dark edge outside, a lit one inside
-    case 0x10000019:
-    case 0x10000023:
-    case 0x10000024: {
-      const bool left = item.id == 0x10000017 || item.id == 0x10000023;
+    case kLeftBorder:  // borders: a dark edge outside, a lit one inside
+    case kRightBorder:
+    case kMapLeftBorder:
+    case kMapRightBorder: {
+      const bool left = item.id == kLeftBorder || item.id == kMapLeftBorder;
       const QColor columns[4] = {kLine, QColor(0x22, 0x27, 0x30), QColor(0x1b, 0x1f, 0x26),
                                  QColor(0x12, 0x15, 0x1a)};
       for (int x = 0; x < size.width(); ++x) {
@@ -161,48 +164,48 @@ QImage DrawStatic(const Item& item) {
       }
       break;
     }
-    case 0x1000001a:  // main bottom bar
-    case 0x100000c9:  // list panel bar
-    case 0x10000066:  // defog tool bar
+    case kBottomBar:  // main bottom bar
+    case kListBar:  // list panel bar
+    case kDefogToolBar:  // defog tool bar
       Bar(p, size);
       ChildTracks(p, item.id);
-      if (item.id == 0x1000001a) {
+      if (item.id == kBottomBar) {
         // A faint rule between the progress row and the buttons.
         p.fillRect(QRect(16, 28, size.width() - 32, 1), QColor(0, 0, 0, 60));
         p.fillRect(QRect(16, 29, size.width() - 32, 1), QColor(255, 255, 255, 10));
       }
       break;
-    case 0x10000025: {  // map bottom border
+    case kMapBottomBorder: {  // map bottom border
       Surface(p, all, kBarTop, kBarBottom, size.height(), 0, false);
       p.fillRect(QRect(0, size.height() - 1, size.width(), 1), kLine);
       break;
     }
-    case 0x10000068:  // defog rule between picture and tools
+    case kDefogRule:  // defog rule between picture and tools
       Surface(p, all, QColor(0x15, 0x18, 0x1e), kBarTop, size.height(), 0, false);
       p.fillRect(QRect(0, size.height() - 1, size.width(), 1), kLine);
       break;
-    case 0x1000000a: {  // volume and rate sub-panel: it continues the bar
-      const Item& bar = ItemOf(0x1000001a);
+    case kSubPanel: {  // volume and rate sub-panel: it continues the bar
+      const Item& bar = ItemOf(kBottomBar);
       Surface(p, all, kBarTop, kBarBottom, bar.rect.height(), item.rect.top() - bar.rect.top());
       ChildTracks(p, item.id);
       DrawIcon(p, Icon::Speaker, QRectF(3, 1, 20, 20), QColor(0x9a, 0xa2, 0xb0));
       DrawIcon(p, Icon::Rate, QRectF(3, 23, 20, 20), QColor(0x9a, 0xa2, 0xb0));
       break;
     }
-    case 0x1000005d:  // speed readout
-    case 0x1000002a:
-    case 0x1000002b:
-    case 0x10000029: {
-      const Item& bar = ItemOf(0x1000001a);
+    case kSpeedText:  // speed readout
+    case kKmh:
+    case kMph:
+    case kRateText: {
+      const Item& bar = ItemOf(kBottomBar);
       Surface(p, all, kBarTop, kBarBottom, bar.rect.height(), item.rect.top() - bar.rect.top());
-      if (item.id == 0x1000005d) Well(p, QRectF(all), 6);
-      if (item.id == 0x10000029) Well(p, QRectF(all), size.height() / 2.0);
-      if (item.id == 0x1000002a || item.id == 0x1000002b)
-        Caption(p, all, item.id == 0x1000002a ? "km/h" : "mph", 11, QColor(0x80, 0x88, 0x96),
+      if (item.id == kSpeedText) Well(p, QRectF(all), 6);
+      if (item.id == kRateText) Well(p, QRectF(all), size.height() / 2.0);
+      if (item.id == kKmh || item.id == kMph)
+        Caption(p, all, item.id == kKmh ? "km/h" : "mph", 11, QColor(0x80, 0x88, 0x96),
                 Qt::AlignVCenter | Qt::AlignLeft);
       break;
     }
-    case 0x10000001: {  // control panel background
+    case kPanelBackground: {  // control panel background
       p.setRenderHint(QPainter::Antialiasing);
       Surface(p, all, QColor(0x2a, 0x30, 0x3b), QColor(0x14, 0x17, 0x1d), size.height(), 0, false);
       p.setPen(QPen(QColor(0x3d, 0x45, 0x55), 1));
@@ -210,46 +213,46 @@ QImage DrawStatic(const Item& item) {
       p.drawRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5));
       p.fillRect(QRect(1, 1, size.width() - 2, 1), QColor(255, 255, 255, 20));
       ChildTracks(p, item.id);
-      Well(p, QRectF(RectOnParent(0x1000005e)), 6);
-      Well(p, QRectF(RectOnParent(0x1000004B)), RectOnParent(0x1000004B).height() / 2.0);
-      const QRect volume = RectOnParent(0x10000049), rate = RectOnParent(0x1000004A);
+      Well(p, QRectF(RectOnParent(kPanelSpeedText)), 6);
+      Well(p, QRectF(RectOnParent(kPanelRateText)), RectOnParent(kPanelRateText).height() / 2.0);
+      const QRect volume = RectOnParent(kPanelVolume), rate = RectOnParent(kPanelRate);
       DrawIcon(p, Icon::Speaker, QRectF(volume.left() - 22, volume.top() - 2, 20, 20),
                QColor(0x9a, 0xa2, 0xb0));
       DrawIcon(p, Icon::Rate, QRectF(rate.left() - 22, rate.top() - 2, 20, 20),
                QColor(0x9a, 0xa2, 0xb0));
       break;
     }
-    case 0x1000005e:  // panel labels: cut from the panel, the units with their text
-    case 0x1000002c:
-    case 0x1000002d:
-    case 0x1000004B:
-      p.drawImage(0, 0, StaticPicture(0x10000001).copy(RectOnParent(item.id)));
-      if (item.id == 0x1000002c || item.id == 0x1000002d)
-        Caption(p, all, item.id == 0x1000002c ? "km/h" : "mph", 11, QColor(0x80, 0x88, 0x96),
+    case kPanelSpeedText:  // panel labels: cut from the panel, the units with their text
+    case kPanelKmh:
+    case kPanelMph:
+    case kPanelRateText:
+      p.drawImage(0, 0, StaticPicture(kPanelBackground).copy(RectOnParent(item.id)));
+      if (item.id == kPanelKmh || item.id == kPanelMph)
+        Caption(p, all, item.id == kPanelKmh ? "km/h" : "mph", 11, QColor(0x80, 0x88, 0x96),
                 Qt::AlignVCenter | Qt::AlignLeft);
       break;
-    case 0x100000c8: {  // list panel background with the list's well
+    case kListBackground: {  // list panel background with the list's well
       Surface(p, all, QColor(0x1e, 0x22, 0x2a), QColor(0x17, 0x1a, 0x20), size.height(), 0);
-      const QRect list = ItemOf(0x10000006).rect.translated(-item.rect.topLeft());
+      const QRect list = ItemOf(kList).rect.translated(-item.rect.topLeft());
       p.fillRect(list.adjusted(-1, -1, 1, 1), kLine);
-      p.fillRect(list, kListBackground);
+      p.fillRect(list, kListRowsColour);
       break;
     }
-    case 0x10000069: {  // defog strength frame
-      const Item& bar = ItemOf(0x10000066);
+    case kDefogStrengthFrame: {  // defog strength frame
+      const Item& bar = ItemOf(kDefogToolBar);
       Surface(p, all, kBarTop, kBarBottom, bar.rect.height(), item.rect.top() - bar.rect.top());
       Well(p, QRectF(all), 8);
       ChildTracks(p, item.id);
       DrawIcon(p, Icon::Defog, QRectF(8, 8, 24, 24), QColor(0x9a, 0xa2, 0xb0));
-      const QRect value = RectOnParent(0x10000077);
+      const QRect value = RectOnParent(kDefogStrengthText);
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(QPen(kWellEdge, 1));
       p.setBrush(QColor(0x17, 0x1b, 0x22));
       p.drawRoundedRect(QRectF(value).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
       break;
     }
-    case 0x10000077:
-      p.drawImage(0, 0, StaticPicture(0x10000069).copy(RectOnParent(item.id)));
+    case kDefogStrengthText:
+      p.drawImage(0, 0, StaticPicture(kDefogStrengthFrame).copy(RectOnParent(item.id)));
       break;
     default:
       std::fprintf(stderr, "make_skin: no picture for static %08X\n", static_cast<unsigned>(item.id));
@@ -265,14 +268,14 @@ QImage DrawStatic(const Item& item) {
 // plain slices that match the picture's right part.
 std::pair<int, int> BarPieces(std::int32_t id) {
   switch (id) {
-    case 0x10000016: return {160, 96};
-    case 0x1000001a: return {24, 24};
+    case kTitleBar: return {160, 96};
+    case kBottomBar: return {24, 24};
     default: return {0, 0};
   }
 }
 
 bool Vertical(std::int32_t id) {
-  return id == 0x10000017 || id == 0x10000019 || id == 0x10000023 || id == 0x10000024;
+  return id == kLeftBorder || id == kRightBorder || id == kMapLeftBorder || id == kMapRightBorder;
 }
 
 }  // namespace

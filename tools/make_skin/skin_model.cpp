@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "skin/skin_components.h"
+
+using namespace skin_component;
+
 std::map<std::int32_t, Item> items;
 
 const Item& ItemOf(std::int32_t id) {
@@ -19,27 +23,28 @@ const Item& ItemOf(std::int32_t id) {
 // that label's picture).
 const std::map<std::int32_t, std::int32_t> kParent = {
     // main window
-    {0x10000002, 0x10000016}, {0x10000003, 0x10000016}, {0x10000015, 0x1000001a},
-    {0x10000008, 0x1000001a}, {0x1000000b, 0x1000001a}, {0x1000000c, 0x1000001a},
-    {0x10000011, 0x1000001a}, {0x1000000d, 0x1000001a}, {0x1000000e, 0x1000001a},
-    {0x1000000f, 0x1000001a}, {0x10000010, 0x1000001a}, {0x10000013, 0x1000001a},
-    {0x10000012, 0x1000001a}, {0x10000005, 0x1000000a}, {0x10000009, 0x1000000a},
-    {0x1000005d, 0x1000001a}, {0x1000002a, 0x1000001a}, {0x1000002b, 0x1000001a},
-    {0x1000000a, 0x1000001a}, {0x10000029, 0x1000001a},
+    {kClose, kTitleBar}, {kMinimise, kTitleBar}, {kProgress, kBottomBar},
+    {kShowList, kBottomBar}, {kPrevious, kBottomBar}, {kPlay, kBottomBar},
+    {kPause, kBottomBar}, {kStop, kBottomBar}, {kStep, kBottomBar},
+    {kNext, kBottomBar}, {kSnapshotMenu, kBottomBar}, {kDefog, kBottomBar},
+    {kMap, kBottomBar}, {kVolume, kSubPanel}, {kRate, kSubPanel},
+    {kSpeedText, kBottomBar}, {kKmh, kBottomBar}, {kMph, kBottomBar},
+    {kSubPanel, kBottomBar}, {kRateText, kBottomBar},
     // control panel
-    {0x10000040, 0x10000001}, {0x10000041, 0x10000001}, {0x10000042, 0x10000001},
-    {0x10000043, 0x10000001}, {0x10000044, 0x10000001}, {0x10000045, 0x10000001},
-    {0x10000046, 0x10000001}, {0x10000047, 0x10000001}, {0x10000048, 0x10000001},
-    {0x10000049, 0x10000001}, {0x1000004A, 0x10000001}, {0x1000005e, 0x10000001},
-    {0x1000002c, 0x10000001}, {0x1000002d, 0x10000001}, {0x1000004B, 0x10000001},
+    {kPanelPrevious, kPanelBackground}, {kPanelPlay, kPanelBackground}, {kPanelPause, kPanelBackground},
+    {kPanelStop, kPanelBackground}, {kPanelStep, kPanelBackground}, {kPanelNext, kPanelBackground},
+    {kPanelSnapshotMenu, kPanelBackground}, {kPanelDefog, kPanelBackground}, {kPanelProgress, kPanelBackground},
+    {kPanelVolume, kPanelBackground}, {kPanelRate, kPanelBackground}, {kPanelSpeedText, kPanelBackground},
+    {kPanelKmh, kPanelBackground}, {kPanelMph, kPanelBackground}, {kPanelRateText, kPanelBackground},
     // list panel
-    {0x100000ca, 0x100000c9}, {0x100000cb, 0x100000c9}, {0x100000cc, 0x100000c9},
+    {kListAdd, kListBar}, {kListDelete, kListBar}, {kListClose, kListBar},
     // map panel
-    {0x10000026, 0x10000022},
+    {kMapClose, kMapTitleBar},
     // defog dialog
-    {0x1000006E, 0x10000065}, {0x10000070, 0x10000066}, {0x10000071, 0x10000066},
-    {0x10000072, 0x10000066}, {0x1000006C, 0x10000066}, {0x1000006D, 0x10000066},
-    {0x10000069, 0x10000066}, {0x10000076, 0x10000069}, {0x10000077, 0x10000069},
+    {kDefogClose, kDefogTitleBar}, {kDefogZoomIn, kDefogToolBar}, {kDefogZoomOut, kDefogToolBar},
+    {kDefogFit, kDefogToolBar}, {kDefogSave, kDefogToolBar}, {kDefogPrint, kDefogToolBar},
+    {kDefogStrengthFrame, kDefogToolBar}, {kDefogStrength, kDefogStrengthFrame},
+    {kDefogStrengthText, kDefogStrengthFrame},
 };
 
 QImage NewImage(QSize size, const QColor& fill) {

@@ -24,7 +24,7 @@ inline const QColor kTitleBottom(0x1d, 0x21, 0x29);
 inline const QColor kWell(0x0d, 0x10, 0x14);
 inline const QColor kWellEdge(0x33, 0x39, 0x45);
 inline const QColor kDanger(0xe5, 0x48, 0x4d);
-inline const QColor kListBackground(48, 38, 44);  // the list paints this behind its rows
+inline const QColor kListRowsColour(48, 38, 44);  // the list paints this behind its rows
 
 // One item of the skin description.
 struct Item {

@@ -10,6 +10,7 @@
 #include "platform/process_values.h"
 #include "skin/controls/control_factory.h"
 #include "skin/res_storage.h"
+#include "skin/skin_components.h"
 
 namespace {
 
@@ -20,14 +21,14 @@ struct ButtonRow {
 };
 constexpr std::uint32_t kButtonFlags = SKIN_HOVER | BTN_SHAPED;
 constexpr ButtonRow kButtons[PlaybackControlDialog::kButtonCount] = {
-    {0x10000040, ID_PANEL_PREVIOUS, kButtonFlags},
-    {0x10000041, ID_PANEL_PLAY, kButtonFlags},
-    {0x10000042, ID_PANEL_PAUSE, kButtonFlags},
-    {0x10000043, ID_PANEL_STOP, kButtonFlags},
-    {0x10000044, ID_PANEL_STEP, kButtonFlags | BTN_REPEAT},
-    {0x10000045, ID_PANEL_NEXT, kButtonFlags},
-    {0x10000046, ID_PANEL_SNAPSHOT_MENU, kButtonFlags},
-    {0x10000047, ID_PANEL_DEFOG, kButtonFlags},
+    {skin_component::kPanelPrevious, ID_PANEL_PREVIOUS, kButtonFlags},
+    {skin_component::kPanelPlay, ID_PANEL_PLAY, kButtonFlags},
+    {skin_component::kPanelPause, ID_PANEL_PAUSE, kButtonFlags},
+    {skin_component::kPanelStop, ID_PANEL_STOP, kButtonFlags},
+    {skin_component::kPanelStep, ID_PANEL_STEP, kButtonFlags | BTN_REPEAT},
+    {skin_component::kPanelNext, ID_PANEL_NEXT, kButtonFlags},
+    {skin_component::kPanelSnapshotMenu, ID_PANEL_SNAPSHOT_MENU, kButtonFlags},
+    {skin_component::kPanelDefog, ID_PANEL_DEFOG, kButtonFlags},
 };
 constexpr int kBackgroundId = 23002;
 constexpr std::uint32_t kSliderFlags = SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND;
@@ -50,7 +51,7 @@ PlaybackControlDialog::~PlaybackControlDialog() = default;
 void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
   view = viewHandle;
   storage = &skin;
-  const QRect panel = ComponentRect(skin, kPanelComponent);
+  const QRect panel = ComponentRect(skin, skin_component::kPanelBackground);
   const QPoint origin = panel.topLeft();
   setGeometry((screenSize.width - panel.width()) / 2, screenSize.height - panel.height(), panel.width(),
               panel.height());
@@ -58,32 +59,35 @@ void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
   for (int i = 0; i < kButtonCount; ++i)
     BuildButton(buttons[i], this, skin, {kButtons[i].component, kButtons[i].id, kButtons[i].flags, origin,
                                          Handle(), view});
-  BuildLabel(background, this, skin, {kPanelComponent, kBackgroundId, 0, origin, Handle(), view});
+  BuildLabel(background, this, skin, {skin_component::kPanelBackground, kBackgroundId, 0, origin, Handle(), view});
   // The background is created after the buttons: under Qt a later sibling
   // lies on top, so it goes to the bottom of the stack.
   background.lower();
 
   // The background covers the whole panel: its children take the same origin.
-  BuildSlider(volume, &background, skin, {0x10000049, 23012, kSliderFlags, origin, Handle(), view});
+  BuildSlider(volume, &background, skin, {skin_component::kPanelVolume, 23012, kSliderFlags, origin, Handle(), view});
   volume.SetRangeMax(128);
   volume.SetPos(50);
-  BuildSlider(rate, &background, skin, {0x1000004A, 23013, kSliderFlags, origin, Handle(), view}, 0x10000009);
+  BuildSlider(rate, &background, skin, {skin_component::kPanelRate, 23013, kSliderFlags, origin, Handle(), view},
+              skin_component::kRate);
   rate.SetRangeMax(6);
   rate.SetPos(3);
-  BuildSlider(progress, &background, skin, {0x10000048, 23011, kSliderFlags, origin, Handle(), view});
+  BuildSlider(progress, &background, skin,
+              {skin_component::kPanelProgress, 23011, kSliderFlags, origin, Handle(), view});
   progress.SetRangeMax(100);
   progress.SetPos(50);
 
   BuildLabel(speedLabel, &background, skin,
-             {0x1000005E, 23014, LBL_TEXT | SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND, origin, Handle(), view});
+             {skin_component::kPanelSpeedText, 23014, LBL_TEXT | SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND, origin,
+              Handle(), view});
   speedLabel.fontName = "Arial Bold";
   speedLabel.fontSize = 190;
   speedLabel.textColor = kLabelColour;
   speedLabel.textFormat = DT_VCENTER | DT_SINGLELINE;
   speedLabel.SetWindowText("    ---");
-  BuildLabel(kmhLabel, &background, skin, {0x1000002C, 23016, 0, origin, Handle(), view});
-  BuildLabel(mphLabel, &background, skin, {0x1000002D, 23017, 0, origin, Handle(), view});
-  BuildLabel(rateLabel, &background, skin, {0x1000004B, 23015, LBL_TEXT, origin, Handle(), view});
+  BuildLabel(kmhLabel, &background, skin, {skin_component::kPanelKmh, 23016, 0, origin, Handle(), view});
+  BuildLabel(mphLabel, &background, skin, {skin_component::kPanelMph, 23017, 0, origin, Handle(), view});
+  BuildLabel(rateLabel, &background, skin, {skin_component::kPanelRateText, 23015, LBL_TEXT, origin, Handle(), view});
   rateLabel.fontName = "Arial Bold";
   rateLabel.fontSize = 80;
   rateLabel.textColor = kLabelColour;
@@ -116,7 +120,7 @@ void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
 
 void PlaybackControlDialog::PlaceForFullScreen() {
   if (!storage) return;
-  const QRect panel = ComponentRect(*storage, kPanelComponent);
+  const QRect panel = ComponentRect(*storage, skin_component::kPanelBackground);
   const QRect area(fullScreenArea.left, fullScreenArea.top, fullScreenArea.width, fullScreenArea.height);
   const QScreen* screen = QGuiApplication::screenAt(area.center());
   const QRect place = FullScreenPanelRect(area, panel.size(), screen ? screen->devicePixelRatio() : 1.0);
@@ -126,7 +130,7 @@ void PlaybackControlDialog::PlaceForFullScreen() {
 
 void PlaybackControlDialog::FitControls(int width) {
   if (!storage) return;
-  const int skinWidth = ComponentRect(*storage, kPanelComponent).width();
+  const int skinWidth = ComponentRect(*storage, skin_component::kPanelBackground).width();
   const ControlPanelLayout layout = LayOutControlPanel(fittedItems, skinWidth, width);
   for (std::size_t i = 0; i < fitted.size(); ++i) {
     // Buttons and the other fixed controls keep the size of their images.

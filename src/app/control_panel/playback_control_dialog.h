@@ -34,7 +34,6 @@ enum PanelCommand : int {
 class PlaybackControlDialog : public MessageWidget {
   Q_OBJECT
  public:
-  static constexpr std::int32_t kPanelComponent = 0x10000001;
   enum Button { kPrevious, kPlay, kPause, kStop, kStep, kNext, kSnapshotMenu, kDefog, kButtonCount };
 
   explicit PlaybackControlDialog(QWidget* owner);

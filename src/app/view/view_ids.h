@@ -1,5 +1,5 @@
 #pragma once
-// The main view's command, timer and skin component numbers.
+// The main view's command and timer numbers.
 #include <cstdint>
 
 enum ViewCommand : int {
@@ -28,20 +28,3 @@ enum ViewTimer : std::uint32_t {
   TIMER_SHOW_LIST = 0x20000007,
   TIMER_KEEP_AWAKE = 0x20000012,
 };
-
-// Skin components of the main view.
-namespace view_component {
-inline constexpr std::int32_t kFrame = 0x1000001e;
-inline constexpr std::int32_t kVideo0 = 0x1000001b;
-inline constexpr std::int32_t kVideo1 = 0x1000001c;
-inline constexpr std::int32_t kTitleBar = 0x10000016;
-inline constexpr std::int32_t kClose = 0x10000002;
-inline constexpr std::int32_t kMinimise = 0x10000003;
-inline constexpr std::int32_t kLeftBorder = 0x10000017;
-inline constexpr std::int32_t kRightBorder = 0x10000019;
-inline constexpr std::int32_t kBottomBar = 0x1000001a;
-inline constexpr std::int32_t kSubPanel = 0x1000000a;
-inline constexpr std::int32_t kProgress = 0x10000015;
-inline constexpr std::int32_t kMapPanel = 0x10000027;
-inline constexpr std::int32_t kListPanel = 0x100000cd;
-}  // namespace view_component

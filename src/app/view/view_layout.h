@@ -8,14 +8,14 @@
 
 // Skin rectangles the layout starts from (copied when the controls are built).
 struct ViewSkinRects {
-  QRect video0;       // 0x1000001b: its top is the video area's top
-  QRect bottomBar;    // 0x1000001a
-  QRect leftBorder;   // 0x10000017
-  QRect rightBorder;  // 0x10000019
-  QRect titleBar;     // 0x10000016
-  QRect progress;     // 0x10000015, in the bottom bar
-  QRect minimise;     // 0x10000003, in the title bar
-  QRect close;        // 0x10000002, in the title bar
+  QRect video0;       // kVideo0: its top is the video area's top
+  QRect bottomBar;    // kBottomBar
+  QRect leftBorder;   // kLeftBorder
+  QRect rightBorder;  // kRightBorder
+  QRect titleBar;     // kTitleBar
+  QRect progress;     // kProgress, in the bottom bar
+  QRect minimise;     // kMinimise, in the title bar
+  QRect close;        // kClose, in the title bar
   std::vector<QRect> barChildren;  // bottom-bar controls that move with the centre
   int baseW = 0, baseH = 0;        // the skin's main window size
 };

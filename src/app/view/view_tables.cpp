@@ -14,6 +14,7 @@
 #include "platform/message_ids.h"
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
+#include "skin/skin_components.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void CChildView::SetLastFolder(const QString& folder) {
 
 void CChildView::OnShowList() {
   if (listPanel.isVisible()) return;
-  listPanel.PlaceBehindFrame(ComponentRect(resources, view_component::kListPanel));
+  listPanel.PlaceBehindFrame(ComponentRect(resources, skin_component::kListPanel));
   timers.SetTimer(TIMER_SHOW_LIST, 0);
 }
 

@@ -8,10 +8,10 @@
 #include "recordings/recording_list.h"
 
 struct ListPanelSkin {
-  QRect panel;       // 0x100000cd: the skin size (w0 x h0)
-  QRect list;        // 0x10000006
-  QRect background;  // 0x100000c8
-  QRect bar;         // 0x100000c9
+  QRect panel;       // kListPanel: the skin size (w0 x h0)
+  QRect list;        // kList
+  QRect background;  // kListBackground
+  QRect bar;         // kListBar
 };
 
 struct ListPanelLayout {

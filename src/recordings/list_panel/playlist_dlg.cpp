@@ -10,6 +10,7 @@
 #include "skin/controls/control_factory.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "skin/skin_components.h"
 
 namespace {
 
@@ -34,17 +35,17 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   storage = &storageRef;
   language = lang;
   const WindowHandle view = owner->ViewHandle();
-  skin.panel = ComponentRect(storageRef, kPanelComponent);
-  skin.list = ComponentRect(storageRef, kListComponent);
-  skin.background = ComponentRect(storageRef, kBackgroundComponent);
-  skin.bar = ComponentRect(storageRef, kBarComponent);
+  skin.panel = ComponentRect(storageRef, skin_component::kListPanel);
+  skin.list = ComponentRect(storageRef, skin_component::kList);
+  skin.background = ComponentRect(storageRef, skin_component::kListBackground);
+  skin.bar = ComponentRect(storageRef, skin_component::kListBar);
   resize(skin.panel.size());
 
   list.setParent(this);
   list.setObjectName(QString::number(kListId));
   list.setGeometry(skin.list);
   list.Init([this] { return owner ? owner->CurrentRow() : -1; });
-  const ListImages listImages = ImagesOf<ListImages>(storageRef.GetImages(kListComponent));
+  const ListImages listImages = ImagesOf<ListImages>(storageRef.GetImages(skin_component::kList));
   list.SetImages(listImages);
   QPalette colours = list.palette();
   colours.setColor(QPalette::Base, QColor(48, 38, 44));
@@ -76,19 +77,21 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   });
 
   BuildLabel(background, this, storageRef,
-             {kBackgroundComponent, kLabelId, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
+             {skin_component::kListBackground, kLabelId, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
   background.dragType = kGripTop;
   background.dragTarget = this;
   // The list was created first; under Qt the later label would cover it.
   background.lower();
-  BuildLabel(bar, this, storageRef, {kBarComponent, kLabelId, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
+  BuildLabel(bar, this, storageRef,
+             {skin_component::kListBar, kLabelId, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
   bar.dragType = kGripBottom;
   const QPoint inBar = skin.bar.topLeft();
   const std::uint32_t buttonFlags = SKIN_HOVER | BTN_SHAPED;
-  BuildButton(addButton, &bar, storageRef, {kAddComponent, kAddCommand, buttonFlags, inBar, Handle(), view});
+  BuildButton(addButton, &bar, storageRef, {skin_component::kListAdd, kAddCommand, buttonFlags, inBar, Handle(), view});
   BuildButton(deleteButton, &bar, storageRef,
-              {kDeleteComponent, kDeleteCommand, buttonFlags, inBar, Handle(), view});
-  BuildButton(closeButton, &bar, storageRef, {kCloseComponent, kCloseCommand, buttonFlags, inBar, Handle(), view});
+              {skin_component::kListDelete, kDeleteCommand, buttonFlags, inBar, Handle(), view});
+  BuildButton(closeButton, &bar, storageRef,
+              {skin_component::kListClose, kCloseCommand, buttonFlags, inBar, Handle(), view});
   addButton.setToolTip(LoadLocalString(kAddTooltip, language));
   deleteButton.setToolTip(LoadLocalString(kDeleteTooltip, language));
   closeButton.setToolTip(LoadLocalString(kCloseTooltip, language));

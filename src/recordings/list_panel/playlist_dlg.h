@@ -41,13 +41,6 @@ class PlaylistDlg : public CSlideSon {
   static constexpr int kListId = 1066;
   static constexpr int kLabelId = 23553;
   static constexpr int kAddCommand = 23554, kDeleteCommand = 23555, kCloseCommand = 23556;
-  static constexpr std::int32_t kPanelComponent = 0x100000cd;
-  static constexpr std::int32_t kListComponent = 0x10000006;
-  static constexpr std::int32_t kBackgroundComponent = 0x100000c8;
-  static constexpr std::int32_t kBarComponent = 0x100000c9;
-  static constexpr std::int32_t kAddComponent = 0x100000ca;
-  static constexpr std::int32_t kDeleteComponent = 0x100000cb;
-  static constexpr std::int32_t kCloseComponent = 0x100000cc;
 
   explicit PlaylistDlg(QWidget* owner);
   ~PlaylistDlg() override;

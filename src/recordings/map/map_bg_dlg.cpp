@@ -12,6 +12,7 @@
 #include "skin/controls/drop_forward.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "skin/skin_components.h"
 
 namespace {
 
@@ -38,13 +39,13 @@ void MapBGDlg::Build(WindowHandle viewHandle, ResStorage& skin, std::uint16_t la
   view = viewHandle;
   storage = &skin;
   language = lang;
-  panelRect = ComponentRect(skin, kPanelComponent);
-  titleRect = ComponentRect(skin, kTitleComponent);
-  leftRect = ComponentRect(skin, kLeftComponent);
-  rightRect = ComponentRect(skin, kRightComponent);
-  bottomRect = ComponentRect(skin, kBottomComponent);
-  skinRects = {panelRect, titleRect, ComponentRect(skin, kCloseComponent, titleRect.topLeft()), leftRect,
-               rightRect, bottomRect, ComponentRect(skin, kBrowserComponent)};
+  panelRect = ComponentRect(skin, skin_component::kMapPanel);
+  titleRect = ComponentRect(skin, skin_component::kMapTitleBar);
+  leftRect = ComponentRect(skin, skin_component::kMapLeftBorder);
+  rightRect = ComponentRect(skin, skin_component::kMapRightBorder);
+  bottomRect = ComponentRect(skin, skin_component::kMapBottomBorder);
+  skinRects = {panelRect, titleRect, ComponentRect(skin, skin_component::kMapClose, titleRect.topLeft()), leftRect,
+               rightRect, bottomRect, ComponentRect(skin, skin_component::kMapBrowser)};
   resize(panelRect.size());
   if (!mapView) {
     mapView = new MapDlg(this);
@@ -56,19 +57,21 @@ void MapBGDlg::Build(WindowHandle viewHandle, ResStorage& skin, std::uint16_t la
   }
 
   const std::uint32_t pieceFlags = SKIN_BACKBUFFER | LBL_GRIP;
-  BuildLabel(titleBar, this, skin, {kTitleComponent, kTitleId, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
+  BuildLabel(titleBar, this, skin,
+             {skin_component::kMapTitleBar, kTitleId, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
   titleBar.dragType = kTitleGrips;
   titleBar.dragTarget = this;
   BuildButton(closeButton, &titleBar, skin,
-              {kCloseComponent, kCloseCommand, SKIN_HOVER | BTN_SHAPED, titleRect.topLeft(), Handle(), view});
+              {skin_component::kMapClose, kCloseCommand, SKIN_HOVER | BTN_SHAPED, titleRect.topLeft(), Handle(), view});
   closeButton.setToolTip(LoadLocalString(kCloseTooltip, language));
-  BuildLabel(leftBorder, this, skin, {kLeftComponent, kLeftId, pieceFlags | LBL_TILE_VERTICAL, {}, Handle(), view});
+  BuildLabel(leftBorder, this, skin,
+             {skin_component::kMapLeftBorder, kLeftId, pieceFlags | LBL_TILE_VERTICAL, {}, Handle(), view});
   leftBorder.dragType = kGripLeft;
   BuildLabel(rightBorder, this, skin,
-             {kRightComponent, kRightId, pieceFlags | LBL_TILE_VERTICAL, {}, Handle(), view});
+             {skin_component::kMapRightBorder, kRightId, pieceFlags | LBL_TILE_VERTICAL, {}, Handle(), view});
   rightBorder.dragType = kGripRight;
   BuildLabel(bottomBorder, this, skin,
-             {kBottomComponent, kBottomId, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
+             {skin_component::kMapBottomBorder, kBottomId, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
   bottomBorder.dragType = kBottomGrips;
   for (QWidget* w : std::initializer_list<QWidget*>{this, &titleBar, &closeButton, &leftBorder, &rightBorder,
                                                     &bottomBorder})

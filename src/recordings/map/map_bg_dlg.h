@@ -15,13 +15,6 @@ class ResStorage;
 class MapBGDlg : public CSlideSon {
   Q_OBJECT
  public:
-  static constexpr std::int32_t kPanelComponent = 0x10000027;
-  static constexpr std::int32_t kTitleComponent = 0x10000022;
-  static constexpr std::int32_t kCloseComponent = 0x10000026;
-  static constexpr std::int32_t kLeftComponent = 0x10000023;
-  static constexpr std::int32_t kRightComponent = 0x10000024;
-  static constexpr std::int32_t kBottomComponent = 0x10000025;
-  static constexpr std::int32_t kBrowserComponent = 0x10000028;
   static constexpr int kTitleId = 23582, kLeftId = 23583, kRightId = 23584, kBottomId = 23585;
   static constexpr int kCloseCommand = 23586;
 

@@ -7,13 +7,13 @@
 // Skin rectangles of the panel's pieces (origin (0, 0); the close button's
 // relative to the title bar's top-left corner).
 struct MapPanelSkin {
-  QRect panel;   // 0x10000027: the skin size, also the least size
-  QRect title;   // 0x10000022
-  QRect close;   // 0x10000026
-  QRect left;    // 0x10000023
-  QRect right;   // 0x10000024
-  QRect bottom;  // 0x10000025
-  QRect map;     // 0x10000028
+  QRect panel;   // kMapPanel: the skin size, also the least size
+  QRect title;   // kMapTitleBar
+  QRect close;   // kMapClose
+  QRect left;    // kMapLeftBorder
+  QRect right;   // kMapRightBorder
+  QRect bottom;  // kMapBottomBorder
+  QRect map;     // kMapBrowser
 };
 
 struct MapPanelLayout {

@@ -13,6 +13,7 @@
 #include "skin/controls/static_ex.h"
 #include "skin/local_strings.h"
 #include "skin/res_storage.h"
+#include "skin/skin_components.h"
 #include "support/built_skin.h"
 #include "support/message_recorder.h"
 #include "support/test_paths.h"
@@ -31,12 +32,14 @@ class MapPanelTest : public BuiltSkinTest {
   }
 
   MapPanelSkin Skin() const {
-    return {ComponentRect(*storage, MapBGDlg::kPanelComponent), ComponentRect(*storage, MapBGDlg::kTitleComponent),
-            ComponentRect(*storage, MapBGDlg::kCloseComponent,
-                          ComponentRect(*storage, MapBGDlg::kTitleComponent).topLeft()),
-            ComponentRect(*storage, MapBGDlg::kLeftComponent), ComponentRect(*storage, MapBGDlg::kRightComponent),
-            ComponentRect(*storage, MapBGDlg::kBottomComponent),
-            ComponentRect(*storage, MapBGDlg::kBrowserComponent)};
+    return {ComponentRect(*storage, skin_component::kMapPanel),
+            ComponentRect(*storage, skin_component::kMapTitleBar),
+            ComponentRect(*storage, skin_component::kMapClose,
+                          ComponentRect(*storage, skin_component::kMapTitleBar).topLeft()),
+            ComponentRect(*storage, skin_component::kMapLeftBorder),
+            ComponentRect(*storage, skin_component::kMapRightBorder),
+            ComponentRect(*storage, skin_component::kMapBottomBorder),
+            ComponentRect(*storage, skin_component::kMapBrowser)};
   }
 
   // A drag of border `edge` to the screen point `to`, as the border label

@@ -13,15 +13,13 @@
 #include "skin/controls/slider_ctrl_ex.h"
 #include "skin/res_storage.h"
 #include "skin/controls/control_test_support.h"
+#include "skin/skin_components.h"
 #include "support/built_skin.h"
 #include "support/test_paths.h"
 
 namespace {
 
-constexpr std::int32_t kPlayButton = 0x1000000c;
-constexpr std::int32_t kBottomBar = 0x1000001a;
-constexpr std::int32_t kVolumeSlider = 0x10000005;
-constexpr std::int32_t kList = 0x10000006;
+using namespace skin_component;
 
 class RealSkin : public BuiltSkinTest {
  protected:
@@ -29,7 +27,7 @@ class RealSkin : public BuiltSkinTest {
 };
 
 TEST_F(RealSkin, ShapedButtonTakesItsImageSizeMaskAndStates) {
-  const auto images = ImagesOf<ButtonImages>(storage->GetImages(kPlayButton));
+  const auto images = ImagesOf<ButtonImages>(storage->GetImages(kPlay));
   ASSERT_FALSE(images.normal.isNull());
   MessageWidget bar;
   bar.resize(200, 100);
@@ -47,14 +45,14 @@ TEST_F(RealSkin, ShapedButtonTakesItsImageSizeMaskAndStates) {
   QTest::mouseMove(&button, middle);
   const QImage hover = Render(&button);
   EXPECT_NE(normal, hover) << "the hover image differs";
-  EXPECT_EQ(ImagesOf<ButtonImages>(storage->GetImages(kPlayButton)).normal, images.normal)
+  EXPECT_EQ(ImagesOf<ButtonImages>(storage->GetImages(kPlay)).normal, images.normal)
       << "the skin's own images stay as they were";
 }
 
 TEST_F(RealSkin, SliderUsesTheThumbAndTheListLaysOutItsBars) {
   CSliderCtrlEx slider;
-  slider.SetImages(ImagesOf<SliderImages>(storage->GetImages(kVolumeSlider)));
-  slider.resize(storage->GetRect(kVolumeSlider).ToQRect().size());
+  slider.SetImages(ImagesOf<SliderImages>(storage->GetImages(kVolume)));
+  slider.resize(storage->GetRect(kVolume).ToQRect().size());
   const QRect thumb = slider.ThumbRect();
   EXPECT_GT(thumb.width(), 0);
   slider.SetPos(100);
