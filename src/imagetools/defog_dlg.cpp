@@ -34,12 +34,12 @@ struct ButtonDescription {
   std::int32_t onComponent;
 };
 constexpr ButtonDescription kButtons[] = {
-    {DefogDlg::ID_DEFOG_SAVE, skin_component::kDefogSave, 199, skin_component::kDefogToolBar},
-    {DefogDlg::ID_DEFOG_PRINT, skin_component::kDefogPrint, 200, skin_component::kDefogToolBar},
-    {DefogDlg::ID_DEFOG_CLOSE, skin_component::kDefogClose, 198, skin_component::kDefogTitleBar},
-    {DefogDlg::ID_DEFOG_ZOOM_IN, skin_component::kDefogZoomIn, 194, skin_component::kDefogToolBar},
-    {DefogDlg::ID_DEFOG_ZOOM_OUT, skin_component::kDefogZoomOut, 195, skin_component::kDefogToolBar},
-    {DefogDlg::ID_DEFOG_FIT, skin_component::kDefogFit, 196, skin_component::kDefogToolBar},
+    {ID_DEFOG_SAVE, skin_component::kDefogSave, 199, skin_component::kDefogToolBar},
+    {ID_DEFOG_PRINT, skin_component::kDefogPrint, 200, skin_component::kDefogToolBar},
+    {ID_DEFOG_CLOSE, skin_component::kDefogClose, 198, skin_component::kDefogTitleBar},
+    {ID_DEFOG_ZOOM_IN, skin_component::kDefogZoomIn, 194, skin_component::kDefogToolBar},
+    {ID_DEFOG_ZOOM_OUT, skin_component::kDefogZoomOut, 195, skin_component::kDefogToolBar},
+    {ID_DEFOG_FIT, skin_component::kDefogFit, 196, skin_component::kDefogToolBar},
 };
 
 // Without a skin the dialog still has its usual size.

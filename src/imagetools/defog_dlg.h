@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imagetools/defog_view.h"
+#include "platform/command_ids.h"
 #include "platform/message_widget.h"
 #include "platform/window_timers.h"
 
@@ -22,19 +23,6 @@ class ResStorage;
 class DefogDlg : public MessageWidget {
   Q_OBJECT
  public:
-  // Control ids.
-  static constexpr int ID_DEFOG_SAVE = 23502;
-  static constexpr int ID_DEFOG_PRINT = 23503;
-  static constexpr int ID_DEFOG_CLOSE = 23504;
-  static constexpr int ID_DEFOG_ZOOM_IN = 23505;
-  static constexpr int ID_DEFOG_ZOOM_OUT = 23506;
-  static constexpr int ID_DEFOG_FIT = 23507;
-  static constexpr int ID_DEFOG_TITLE = 23511;
-  static constexpr int ID_DEFOG_BAR = 23512;
-  static constexpr int ID_DEFOG_RULE = 23514;
-  static constexpr int ID_DEFOG_STRENGTH_FRAME = 23515;
-  static constexpr int ID_DEFOG_STRENGTH = 23516;
-  static constexpr int ID_DEFOG_STRENGTH_TEXT = 23518;
   // The processing timer: period 0, so it fires once the thread is idle.
   static constexpr std::uint32_t TIMER_DEFOG_PROCESS = 0x10000001;
   static constexpr int kMaxStrength = 15;

@@ -287,7 +287,7 @@ TEST_F(ChildViewTest, SpaceReleasedInTheListTogglesPlayOnceAndSelectsNothing) {
 }
 
 TEST_F(ChildViewTest, TheCloseButtonHidesTheListAndTheShowListButtonBringsItBack) {
-  SendMessage(view->ListPanel().Handle(), WM_COMMAND, PlaylistDlg::kCloseCommand);
+  SendMessage(view->ListPanel().Handle(), WM_COMMAND, ID_LIST_CLOSE);
   EXPECT_FALSE(view->ListPanel().isVisible());
   EXPECT_TRUE(view->Button(kBtnShowList).isVisible());
   EXPECT_TRUE(view->OnCommand(ID_SHOW_LIST));

@@ -131,9 +131,9 @@ TEST_F(DefogDialog, BuiltFromTheSkinWithTooltipsHiddenAndEmpty) {
   EXPECT_TRUE(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(dlg->isModal());
   const std::pair<int, const char*> tooltips[] = {
-      {DefogDlg::ID_DEFOG_SAVE, "Save picture"},  {DefogDlg::ID_DEFOG_PRINT, "Print picture"},
-      {DefogDlg::ID_DEFOG_CLOSE, "Close"},        {DefogDlg::ID_DEFOG_ZOOM_IN, "Zoom in"},
-      {DefogDlg::ID_DEFOG_ZOOM_OUT, "Zoom out"},  {DefogDlg::ID_DEFOG_FIT, "Fit to window"}};
+      {ID_DEFOG_SAVE, "Save picture"},  {ID_DEFOG_PRINT, "Print picture"},
+      {ID_DEFOG_CLOSE, "Close"},        {ID_DEFOG_ZOOM_IN, "Zoom in"},
+      {ID_DEFOG_ZOOM_OUT, "Zoom out"},  {ID_DEFOG_FIT, "Fit to window"}};
   for (const auto& [id, text] : tooltips) {
     ASSERT_NE(dlg->Button(id), nullptr) << id;
     EXPECT_EQ(dlg->Button(id)->toolTip(), text);
@@ -145,7 +145,7 @@ TEST_F(DefogDialog, BuiltFromTheSkinWithTooltipsHiddenAndEmpty) {
   EXPECT_DOUBLE_EQ(dlg->View().zoom, 0.5);
 
   // Without a picture the commands do nothing and the area is black.
-  for (int id : {DefogDlg::ID_DEFOG_SAVE, DefogDlg::ID_DEFOG_PRINT, DefogDlg::ID_DEFOG_ZOOM_IN})
+  for (int id : {ID_DEFOG_SAVE, ID_DEFOG_PRINT, ID_DEFOG_ZOOM_IN})
     dlg->OnCommand(id);
   EXPECT_TRUE(dialogs.Questions().empty());
   EXPECT_DOUBLE_EQ(dlg->View().zoom, 0.5);
@@ -162,7 +162,7 @@ TEST_F(DefogDialog, SetImageFitsAndButtonsZoomDownToTheFloor) {
   EXPECT_EQ(dlg->View().panY, 1);
   EXPECT_TRUE(SamePixels(dlg->ShownImage(), dlg->SourceImage()));
 
-  CButtonEx* out = dlg->Button(DefogDlg::ID_DEFOG_ZOOM_OUT);
+  CButtonEx* out = dlg->Button(ID_DEFOG_ZOOM_OUT);
   const QPoint middle(out->width() / 2, out->height() / 2);
   const double expected[] = {0.5125, 0.4125, 0.3125, 0.2125, 0.2, 0.2};
   for (double zoom : expected) {
@@ -170,7 +170,7 @@ TEST_F(DefogDialog, SetImageFitsAndButtonsZoomDownToTheFloor) {
     DrainEvents();
     EXPECT_NEAR(dlg->View().zoom, zoom, 1e-9);
   }
-  QTest::mouseClick(dlg->Button(DefogDlg::ID_DEFOG_ZOOM_IN), Qt::LeftButton, {}, middle);
+  QTest::mouseClick(dlg->Button(ID_DEFOG_ZOOM_IN), Qt::LeftButton, {}, middle);
   DrainEvents();
   EXPECT_NEAR(dlg->View().zoom, 0.3, 1e-9);
 
@@ -290,7 +290,7 @@ TEST_F(DefogDialog, ReleaseAtZeroRestoresAndRefits) {
   const DefogView fitted = dlg->View();
   DragStrength({9});
   DrainEvents();
-  dlg->OnCommand(DefogDlg::ID_DEFOG_ZOOM_IN);
+  dlg->OnCommand(ID_DEFOG_ZOOM_IN);
   QTest::mousePress(dlg.get(), Qt::LeftButton, {}, AreaPoint(100, 100));
   QTest::mouseRelease(dlg.get(), Qt::LeftButton, {}, AreaPoint(150, 130));
   ASSERT_FALSE(SamePixels(dlg->ShownImage(), scene));
@@ -313,9 +313,9 @@ TEST_F(DefogDialog, FitRefitsTheViewAndKeepsTheStrengthOfTheShownPicture) {
   DragStrength({8});
   DrainEvents();
   const QImage eight = dlg->ShownImage();
-  dlg->OnCommand(DefogDlg::ID_DEFOG_ZOOM_IN);
-  dlg->OnCommand(DefogDlg::ID_DEFOG_ZOOM_IN);
-  dlg->OnCommand(DefogDlg::ID_DEFOG_FIT);
+  dlg->OnCommand(ID_DEFOG_ZOOM_IN);
+  dlg->OnCommand(ID_DEFOG_ZOOM_IN);
+  dlg->OnCommand(ID_DEFOG_FIT);
   EXPECT_DOUBLE_EQ(dlg->View().zoom, fitted.zoom);
   EXPECT_EQ(dlg->View().panY, fitted.panY);
   EXPECT_EQ(dlg->Strength(), 8);
@@ -358,7 +358,7 @@ TEST_F(DefogDialog, SavesTheShownPictureAndNeverOverwrites) {
   dialogs.Answer(taken);
   dialogs.Answer(IDOK);
   dialogs.Answer(path);
-  QTest::mouseClick(dlg->Button(DefogDlg::ID_DEFOG_SAVE), Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mouseClick(dlg->Button(ID_DEFOG_SAVE), Qt::LeftButton, {}, QPoint(20, 20));
   DrainEvents();
 
   ASSERT_EQ(dialogs.Questions().size(), 3u);
@@ -408,7 +408,7 @@ TEST_F(DefogDialog, PrintsOneLandscapePageOffTheTopMostLayerMeanwhile) {
     printer.setPageOrientation(QPageLayout::Portrait);
     return true;
   }));
-  dlg->OnCommand(DefogDlg::ID_DEFOG_PRINT);
+  dlg->OnCommand(ID_DEFOG_PRINT);
   EXPECT_FALSE(topMostDuringDialog);
   EXPECT_TRUE(visibleDuringDialog);
   EXPECT_TRUE(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -431,7 +431,7 @@ TEST_F(DefogDialog, AFailedPrintIsTold) {
     printer.setOutputFileName(nowhere);
     return true;
   }));
-  dlg->OnCommand(DefogDlg::ID_DEFOG_PRINT);
+  dlg->OnCommand(ID_DEFOG_PRINT);
   ASSERT_EQ(dialogs.MessageTexts().size(), 1);
   EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(LoadLocalString(kPrintFailedString, kLangEnglish)));
   EXPECT_TRUE(dialogs.MessageTexts()[0].contains(QDir::toNativeSeparators(nowhere)));
@@ -465,7 +465,7 @@ TEST_F(DefogDialog, FirstShownOverTheMiddleOfTheMainWindowThenWhereLeft) {
 TEST_F(DefogDialog, CloseHidesAndKeepsThePictures) {
   dlg->SetImage(Scene(640, 360));
   dlg->ShowOnTop();
-  QTest::mouseClick(dlg->Button(DefogDlg::ID_DEFOG_CLOSE), Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseClick(dlg->Button(ID_DEFOG_CLOSE), Qt::LeftButton, {}, QPoint(10, 10));
   DrainEvents();
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_TRUE(dlg->HasPicture());

@@ -30,7 +30,6 @@ constexpr ButtonRow kButtons[PlaybackControlDialog::kButtonCount] = {
     {skin_component::kPanelSnapshotMenu, ID_PANEL_SNAPSHOT_MENU, kButtonFlags},
     {skin_component::kPanelDefog, ID_PANEL_DEFOG, kButtonFlags},
 };
-constexpr int kBackgroundId = 23002;
 constexpr std::uint32_t kSliderFlags = SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND;
 // The text colour of the speed and rate labels (red in the lowest byte).
 constexpr ColorRef kLabelColour = 0xFFEC8D;
@@ -59,35 +58,35 @@ void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
   for (int i = 0; i < kButtonCount; ++i)
     BuildButton(buttons[i], this, skin, {kButtons[i].component, kButtons[i].id, kButtons[i].flags, origin,
                                          Handle(), view});
-  BuildLabel(background, this, skin, {skin_component::kPanelBackground, kBackgroundId, 0, origin, Handle(), view});
+  BuildLabel(background, this, skin, {skin_component::kPanelBackground, ID_PANEL_BACKGROUND, 0, origin, Handle(), view});
   // The background is created after the buttons: under Qt a later sibling
   // lies on top, so it goes to the bottom of the stack.
   background.lower();
 
   // The background covers the whole panel: its children take the same origin.
-  BuildSlider(volume, &background, skin, {skin_component::kPanelVolume, 23012, kSliderFlags, origin, Handle(), view});
+  BuildSlider(volume, &background, skin, {skin_component::kPanelVolume, ID_PANEL_VOLUME, kSliderFlags, origin, Handle(), view});
   volume.SetRangeMax(128);
   volume.SetPos(50);
-  BuildSlider(rate, &background, skin, {skin_component::kPanelRate, 23013, kSliderFlags, origin, Handle(), view},
+  BuildSlider(rate, &background, skin, {skin_component::kPanelRate, ID_PANEL_RATE, kSliderFlags, origin, Handle(), view},
               skin_component::kRate);
   rate.SetRangeMax(6);
   rate.SetPos(3);
   BuildSlider(progress, &background, skin,
-              {skin_component::kPanelProgress, 23011, kSliderFlags, origin, Handle(), view});
+              {skin_component::kPanelProgress, ID_PANEL_PROGRESS, kSliderFlags, origin, Handle(), view});
   progress.SetRangeMax(100);
   progress.SetPos(50);
 
   BuildLabel(speedLabel, &background, skin,
-             {skin_component::kPanelSpeedText, 23014, LBL_TEXT | SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND, origin,
+             {skin_component::kPanelSpeedText, ID_PANEL_SPEED_TEXT, LBL_TEXT | SKIN_BACKBUFFER | SKIN_PARENT_BACKGROUND, origin,
               Handle(), view});
   speedLabel.fontName = "Arial Bold";
   speedLabel.fontSize = 190;
   speedLabel.textColor = kLabelColour;
   speedLabel.textFormat = DT_VCENTER | DT_SINGLELINE;
   speedLabel.SetWindowText("    ---");
-  BuildLabel(kmhLabel, &background, skin, {skin_component::kPanelKmh, 23016, 0, origin, Handle(), view});
-  BuildLabel(mphLabel, &background, skin, {skin_component::kPanelMph, 23017, 0, origin, Handle(), view});
-  BuildLabel(rateLabel, &background, skin, {skin_component::kPanelRateText, 23015, LBL_TEXT, origin, Handle(), view});
+  BuildLabel(kmhLabel, &background, skin, {skin_component::kPanelKmh, ID_PANEL_KMH, 0, origin, Handle(), view});
+  BuildLabel(mphLabel, &background, skin, {skin_component::kPanelMph, ID_PANEL_MPH, 0, origin, Handle(), view});
+  BuildLabel(rateLabel, &background, skin, {skin_component::kPanelRateText, ID_PANEL_RATE_TEXT, LBL_TEXT, origin, Handle(), view});
   rateLabel.fontName = "Arial Bold";
   rateLabel.fontSize = 80;
   rateLabel.textColor = kLabelColour;
@@ -188,7 +187,7 @@ void PlaybackControlDialog::hideEvent(QHideEvent* event) {
 }
 
 std::intptr_t PlaybackControlDialog::OnWindowMessage(int id, WParam wParam, LParam lParam) {
-  if (id == WM_COMMAND && wParam >= 23001 && wParam <= 23500) {
+  if (id == WM_COMMAND && wParam >= kPanelIdFirst && wParam <= kPanelIdLast) {
     if (isVisible()) RestartAutoHide();
     const int command = static_cast<int>(wParam);
     if (command >= ID_PANEL_PREVIOUS && command <= ID_PANEL_DEFOG && onCommand) onCommand(command);

@@ -11,6 +11,7 @@
 #include "app/control_panel/control_panel_layout.h"
 #include "app/control_panel/panel_background.h"
 
+#include "platform/command_ids.h"
 #include "platform/message_widget.h"
 #include "platform/window_timers.h"
 #include "skin/controls/button_ex.h"
@@ -18,18 +19,6 @@
 #include "skin/controls/static_ex.h"
 
 class ResStorage;
-
-// Commands of the panel's buttons.
-enum PanelCommand : int {
-  ID_PANEL_PREVIOUS = 23003,
-  ID_PANEL_PLAY = 23004,
-  ID_PANEL_PAUSE = 23005,
-  ID_PANEL_STOP = 23006,
-  ID_PANEL_STEP = 23007,
-  ID_PANEL_NEXT = 23008,
-  ID_PANEL_SNAPSHOT_MENU = 23009,
-  ID_PANEL_DEFOG = 23010,
-};
 
 class PlaybackControlDialog : public MessageWidget {
   Q_OBJECT

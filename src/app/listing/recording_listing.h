@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "platform/command_ids.h"
 #include "recordings/data_dir.h"
 #include "recordings/recording_types.h"
 
@@ -24,15 +25,6 @@ class IListingPlayback {
   virtual void StopPlayback() = 0;
   // Plays the recording of a row (a double click, the first added row).
   virtual int OpenRecording(int row) = 0;
-};
-
-// Commands of the filter menu and of the add menu.
-enum ListCommand : int {
-  ID_FILTER_NORMAL = 32771,
-  ID_FILTER_READONLY = 32772,
-  ID_FILTER_ALL = 32775,
-  ID_OPEN_FOLDER = 32777,
-  ID_OPEN_FILES = 32778,
 };
 
 struct FilterMenuItem {

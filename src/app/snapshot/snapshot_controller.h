@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/command_ids.h"
+
 class Dialogs;
 class IPlayer;
 class QWidget;
@@ -28,10 +30,6 @@ class ISnapshotHost {
 
 class SnapshotController {
  public:
-  // Command ids of the snapshot menu's items.
-  static constexpr int ID_SAVE_SNAPSHOT = 32779;
-  static constexpr int ID_PRINT_SNAPSHOT = 32780;
-
   // owner: the window the dialogs belong to (may be null).
   SnapshotController(IPlayer& player, ISnapshotHost& host, Dialogs& dialogs, QWidget* owner,
                      std::uint16_t language);

@@ -14,8 +14,8 @@ constexpr int kPrintString = 180;
 
 QMenu* BuildSnapshotMenu(QWidget* parent, std::uint16_t language) {
   auto* menu = new QMenu(parent);
-  menu->addAction(LoadLocalString(kSaveString, language))->setData(SnapshotController::ID_SAVE_SNAPSHOT);
-  menu->addAction(LoadLocalString(kPrintString, language))->setData(SnapshotController::ID_PRINT_SNAPSHOT);
+  menu->addAction(LoadLocalString(kSaveString, language))->setData(ID_SAVE_SNAPSHOT);
+  menu->addAction(LoadLocalString(kPrintString, language))->setData(ID_PRINT_SNAPSHOT);
   return menu;
 }
 

@@ -17,12 +17,12 @@ constexpr std::uint32_t kBar = LBL_THREE_PART | SKIN_BACKBUFFER | LBL_GRIP;
 constexpr std::uint32_t kBorder = LBL_TILE_VERTICAL | LBL_GRIP;
 
 constexpr ViewControlRow kTable[] = {
-    {K::Label, kLblTitleBar, C::kTitleBar, 20020, P::View, kBar, 0, kGripLeft | kGripRight | kGripTop, true, false},
+    {K::Label, kLblTitleBar, C::kTitleBar, ID_VIEW_TITLE_BAR, P::View, kBar, 0, kGripLeft | kGripRight | kGripTop, true, false},
     {K::Button, kBtnClose, C::kClose, ID_CLOSE, P::TitleBar, kButton, 193, 0, true, false},
     {K::Button, kBtnMinimise, C::kMinimise, ID_MINIMIZE, P::TitleBar, kButton, 192, 0, true, false},
-    {K::Label, kLblLeftBorder, C::kLeftBorder, 20021, P::View, kBorder, 0, kGripLeft, true, false},
-    {K::Label, kLblRightBorder, C::kRightBorder, 20023, P::View, kBorder, 0, kGripRight, true, false},
-    {K::Label, kLblBottomBar, C::kBottomBar, 20024, P::View, kBar, 0, kGripLeft | kGripRight | kGripBottom, true,
+    {K::Label, kLblLeftBorder, C::kLeftBorder, ID_VIEW_LEFT_BORDER, P::View, kBorder, 0, kGripLeft, true, false},
+    {K::Label, kLblRightBorder, C::kRightBorder, ID_VIEW_RIGHT_BORDER, P::View, kBorder, 0, kGripRight, true, false},
+    {K::Label, kLblBottomBar, C::kBottomBar, ID_VIEW_BOTTOM_BAR, P::View, kBar, 0, kGripLeft | kGripRight | kGripBottom, true,
      false},
     {K::Button, kBtnPrevious, C::kPrevious, ID_PREVIOUS, P::BottomBar, kButton, 181, 0, true, true},
     {K::Button, kBtnPlay, C::kPlay, ID_PLAY, P::BottomBar, kButton, 183, 0, true, true},
@@ -34,14 +34,14 @@ constexpr ViewControlRow kTable[] = {
     {K::Button, kBtnDefog, C::kDefog, ID_DEFOG, P::BottomBar, kButton, 189, 0, true, true},
     {K::Button, kBtnMap, C::kMap, ID_MAP, P::BottomBar, kButton, 188, 0, true, true},
     {K::Button, kBtnShowList, C::kShowList, ID_SHOW_LIST, P::BottomBar, kButton, 197, 0, true, false},
-    {K::Label, kLblSubPanel, C::kSubPanel, 20024, P::BottomBar, SKIN_BACKBUFFER, 0, 0, true, true},
+    {K::Label, kLblSubPanel, C::kSubPanel, ID_VIEW_BOTTOM_BAR, P::BottomBar, SKIN_BACKBUFFER, 0, 0, true, true},
     {K::Slider, kSliderVolume, C::kVolume, ID_VOLUME, P::SubPanel, kSlider, 0, 0, true, false},
     {K::Slider, kSliderRate, C::kRate, ID_SPEED, P::SubPanel, kSlider, 0, 0, true, false},
     {K::Slider, kSliderProgress, C::kProgress, ID_PROGRESS, P::BottomBar, kSlider, 0, 0, true, false},
-    {K::Label, kLblSpeed, C::kSpeedText, 20025, P::BottomBar, LBL_TEXT, 0, 0, true, true},
-    {K::Label, kLblKmh, C::kKmh, 20028, P::BottomBar, 0, 0, 0, true, true},
-    {K::Label, kLblMph, C::kMph, 20029, P::BottomBar, 0, 0, 0, false, true},
-    {K::Label, kLblRate, C::kRateText, 20027, P::BottomBar, LBL_TEXT, 0, 0, true, true},
+    {K::Label, kLblSpeed, C::kSpeedText, ID_VIEW_SPEED_TEXT, P::BottomBar, LBL_TEXT, 0, 0, true, true},
+    {K::Label, kLblKmh, C::kKmh, ID_VIEW_KMH, P::BottomBar, 0, 0, 0, true, true},
+    {K::Label, kLblMph, C::kMph, ID_VIEW_MPH, P::BottomBar, 0, 0, 0, false, true},
+    {K::Label, kLblRate, C::kRateText, ID_VIEW_RATE_TEXT, P::BottomBar, LBL_TEXT, 0, 0, true, true},
 };
 
 }  // namespace

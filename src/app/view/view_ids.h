@@ -1,26 +1,8 @@
 #pragma once
-// The main view's command and timer numbers.
+// The main view's timer numbers; its commands are in platform/command_ids.h.
 #include <cstdint>
 
-enum ViewCommand : int {
-  ID_CLOSE = 20001,
-  ID_MINIMIZE = 20002,
-  ID_VOLUME = 20004,
-  ID_SHOW_LIST = 20006,
-  ID_PREVIOUS = 20007,
-  ID_PLAY = 20008,
-  ID_PAUSE = 20009,
-  ID_STOP = 20010,
-  ID_NEXT = 20011,
-  ID_STEP = 20012,
-  ID_SNAPSHOT_MENU = 20013,
-  ID_MAP = 20015,
-  ID_DEFOG = 20016,
-  ID_PROGRESS = 20017,
-  ID_SPEED = 20018,
-  ID_SAVE_SNAPSHOT = 32779,
-  ID_PRINT_SNAPSHOT = 32780,
-};
+#include "platform/command_ids.h"
 
 enum ViewTimer : std::uint32_t {
   TIMER_PLAYBACK_TICK = 0x20000001,

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "platform/command_ids.h"
 #include "platform/dialog_keys.h"
 #include "platform/message_ids.h"
 #include "skin/controls/control_factory.h"
@@ -18,7 +19,6 @@ constexpr int kHeadingType = 161, kHeadingDate = 162, kHeadingName = 235;
 constexpr int kAddTooltip = 201, kDeleteTooltip = 202, kCloseTooltip = 198;
 constexpr int kMenuFolder = 176, kMenuFiles = 177;
 constexpr int kListFontPixels = 15;
-constexpr int ID_OPEN_FOLDER = 32777, ID_OPEN_FILES = 32778;
 
 bool IsEdge(int code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
 
@@ -77,21 +77,21 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   });
 
   BuildLabel(background, this, storageRef,
-             {skin_component::kListBackground, kLabelId, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
+             {skin_component::kListBackground, ID_LIST_LABEL, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
   background.dragType = kGripTop;
   background.dragTarget = this;
   // The list was created first; under Qt the later label would cover it.
   background.lower();
   BuildLabel(bar, this, storageRef,
-             {skin_component::kListBar, kLabelId, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
+             {skin_component::kListBar, ID_LIST_LABEL, SKIN_BACKBUFFER | LBL_GRIP, {}, Handle(), view});
   bar.dragType = kGripBottom;
   const QPoint inBar = skin.bar.topLeft();
   const std::uint32_t buttonFlags = SKIN_HOVER | BTN_SHAPED;
-  BuildButton(addButton, &bar, storageRef, {skin_component::kListAdd, kAddCommand, buttonFlags, inBar, Handle(), view});
+  BuildButton(addButton, &bar, storageRef, {skin_component::kListAdd, ID_LIST_ADD, buttonFlags, inBar, Handle(), view});
   BuildButton(deleteButton, &bar, storageRef,
-              {skin_component::kListDelete, kDeleteCommand, buttonFlags, inBar, Handle(), view});
+              {skin_component::kListDelete, ID_LIST_DELETE, buttonFlags, inBar, Handle(), view});
   BuildButton(closeButton, &bar, storageRef,
-              {skin_component::kListClose, kCloseCommand, buttonFlags, inBar, Handle(), view});
+              {skin_component::kListClose, ID_LIST_CLOSE, buttonFlags, inBar, Handle(), view});
   addButton.setToolTip(LoadLocalString(kAddTooltip, language));
   deleteButton.setToolTip(LoadLocalString(kDeleteTooltip, language));
   closeButton.setToolTip(LoadLocalString(kCloseTooltip, language));
@@ -129,13 +129,13 @@ QMenu* PlaylistDlg::BuildAddMenu() {
 
 void PlaylistDlg::OnCommand(int id) {
   switch (id) {
-    case kAddCommand:
+    case ID_LIST_ADD:
       BuildAddMenu()->popup(QCursor::pos());
       break;
-    case kDeleteCommand:
+    case ID_LIST_DELETE:
       if (owner) owner->DeleteSelected();
       break;
-    case kCloseCommand:
+    case ID_LIST_CLOSE:
       hide();
       if (owner) owner->ShowListButton();
       break;

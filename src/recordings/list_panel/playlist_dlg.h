@@ -39,8 +39,6 @@ class PlaylistDlg : public CSlideSon {
   Q_OBJECT
  public:
   static constexpr int kListId = 1066;
-  static constexpr int kLabelId = 23553;
-  static constexpr int kAddCommand = 23554, kDeleteCommand = 23555, kCloseCommand = 23556;
 
   explicit PlaylistDlg(QWidget* owner);
   ~PlaylistDlg() override;

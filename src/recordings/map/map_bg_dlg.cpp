@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 
+#include "platform/command_ids.h"
 #include "platform/dialog_keys.h"
 #include "platform/message_ids.h"
 #include "recordings/map/map_dlg.h"
@@ -58,20 +59,20 @@ void MapBGDlg::Build(WindowHandle viewHandle, ResStorage& skin, std::uint16_t la
 
   const std::uint32_t pieceFlags = SKIN_BACKBUFFER | LBL_GRIP;
   BuildLabel(titleBar, this, skin,
-             {skin_component::kMapTitleBar, kTitleId, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
+             {skin_component::kMapTitleBar, ID_MAP_TITLE_BAR, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
   titleBar.dragType = kTitleGrips;
   titleBar.dragTarget = this;
   BuildButton(closeButton, &titleBar, skin,
-              {skin_component::kMapClose, kCloseCommand, SKIN_HOVER | BTN_SHAPED, titleRect.topLeft(), Handle(), view});
+              {skin_component::kMapClose, ID_MAP_CLOSE, SKIN_HOVER | BTN_SHAPED, titleRect.topLeft(), Handle(), view});
   closeButton.setToolTip(LoadLocalString(kCloseTooltip, language));
   BuildLabel(leftBorder, this, skin,
-             {skin_component::kMapLeftBorder, kLeftId, pieceFlags | LBL_TILE_VERTICAL, {}, Handle(), view});
+             {skin_component::kMapLeftBorder, ID_MAP_LEFT_BORDER, pieceFlags | LBL_TILE_VERTICAL, {}, Handle(), view});
   leftBorder.dragType = kGripLeft;
   BuildLabel(rightBorder, this, skin,
-             {skin_component::kMapRightBorder, kRightId, pieceFlags | LBL_TILE_VERTICAL, {}, Handle(), view});
+             {skin_component::kMapRightBorder, ID_MAP_RIGHT_BORDER, pieceFlags | LBL_TILE_VERTICAL, {}, Handle(), view});
   rightBorder.dragType = kGripRight;
   BuildLabel(bottomBorder, this, skin,
-             {skin_component::kMapBottomBorder, kBottomId, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
+             {skin_component::kMapBottomBorder, ID_MAP_BOTTOM_BORDER, pieceFlags | LBL_THREE_PART, {}, Handle(), view});
   bottomBorder.dragType = kBottomGrips;
   for (QWidget* w : std::initializer_list<QWidget*>{this, &titleBar, &closeButton, &leftBorder, &rightBorder,
                                                     &bottomBorder})
@@ -102,7 +103,7 @@ void MapBGDlg::resizeEvent(QResizeEvent* event) {
 }
 
 std::intptr_t MapBGDlg::OnWindowMessage(int id, WParam wParam, LParam lParam) {
-  if (id == WM_COMMAND && wParam == kCloseCommand) {
+  if (id == WM_COMMAND && wParam == ID_MAP_CLOSE) {
     hide();
     return 0;
   }

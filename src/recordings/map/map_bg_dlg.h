@@ -15,9 +15,6 @@ class ResStorage;
 class MapBGDlg : public CSlideSon {
   Q_OBJECT
  public:
-  static constexpr int kTitleId = 23582, kLeftId = 23583, kRightId = 23584, kBottomId = 23585;
-  static constexpr int kCloseCommand = 23586;
-
   explicit MapBGDlg(QWidget* owner);
   ~MapBGDlg() override;
 

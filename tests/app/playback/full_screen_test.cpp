@@ -344,7 +344,7 @@ TEST_F(FullScreenTest, PanelCommandsAndKeys) {
                     panel.ButtonAt(PlaybackControlDialog::kPlay).rect().center());
   QApplication::processEvents();  // buttons post their command
   SendMessage(panel.Handle(), WM_COMMAND, ID_PANEL_DEFOG);
-  SendMessage(panel.Handle(), WM_COMMAND, 23001);  // in the range, but no command
+  SendMessage(panel.Handle(), WM_COMMAND, kPanelIdFirst);  // in the range, but no command
   EXPECT_EQ(commands, (std::vector<int>{ID_PANEL_PLAY, ID_PANEL_DEFOG}));
   EXPECT_TRUE(panel.AutoHideRunning());
 

@@ -124,7 +124,7 @@ TEST_F(Snapshot, AnExistingNameIsRefusedAndAskedAgainCancelSavesNothing) {
   Put(taken, "an earlier picture");
   dialogs.script.Answer(taken);
   dialogs.script.Answer(IDOK);
-  snapshot.OnCommand(SnapshotController::ID_SAVE_SNAPSHOT);
+  snapshot.OnCommand(ID_SAVE_SNAPSHOT);
 
   EXPECT_EQ(Kinds(), (QStringList{"save", "message", "save"}));
   const DialogQuestion& ask = dialogs.script.Questions()[0];
@@ -305,7 +305,7 @@ TEST_F(Snapshot, PrintsOneLandscapePageAndPauses) {
     printer.setPageOrientation(QPageLayout::Portrait);
     return true;
   }));
-  snapshot.OnCommand(SnapshotController::ID_PRINT_SNAPSHOT);
+  snapshot.OnCommand(ID_PRINT_SNAPSHOT);
   EXPECT_EQ(log.calls, (QStringList{"Pause", "Print"}));
   EXPECT_TRUE(player.IsPaused());
   const QString missing = MissingProgram("pdfinfo");
@@ -324,10 +324,10 @@ TEST_F(Snapshot, TheMenuOffersSaveAndPrint) {
   std::unique_ptr<QMenu> menu(BuildSnapshotMenu(nullptr, kLangEnglish));
   ASSERT_EQ(menu->actions().size(), 2);
   EXPECT_EQ(menu->actions()[0]->text(), "Save picture...");
-  EXPECT_EQ(menu->actions()[0]->data().toInt(), SnapshotController::ID_SAVE_SNAPSHOT);
+  EXPECT_EQ(menu->actions()[0]->data().toInt(), ID_SAVE_SNAPSHOT);
   EXPECT_EQ(menu->actions()[1]->text(), "Print picture...");
-  EXPECT_EQ(menu->actions()[1]->data().toInt(), SnapshotController::ID_PRINT_SNAPSHOT);
-  EXPECT_FALSE(snapshot.OnCommand(20013));
+  EXPECT_EQ(menu->actions()[1]->data().toInt(), ID_PRINT_SNAPSHOT);
+  EXPECT_FALSE(snapshot.OnCommand(ID_SNAPSHOT_MENU));
 }
 
 // The real engine: a 640 x 360 recording playing, saved as the 1280 x 720

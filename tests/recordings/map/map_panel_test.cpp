@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/command_ids.h"
 #include "platform/message_ids.h"
 #include "recordings/map/map_bg_dlg.h"
 #include "recordings/map/map_dlg.h"
@@ -117,7 +118,7 @@ TEST_F(MapPanelTest, CloseHidesAndKeysCloseNothing) {
   QTest::keyClick(&panel->CloseButton(), Qt::Key_Space);  // consumed: no click on the close button
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(view.Count(WM_TOGGLE_PLAY), 1);
-  SendMessage(panel->Handle(), WM_COMMAND, MapBGDlg::kCloseCommand);
+  SendMessage(panel->Handle(), WM_COMMAND, ID_MAP_CLOSE);
   EXPECT_FALSE(panel->isVisible());
 }
 
