@@ -121,6 +121,9 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   void SetLastFolder(const QString& folder);
   std::function<void()> onLastFolderChanged;
 
+  // The speed unit shown changed: the list's trips follow it.
+  void OnSpeedUnitShown(bool mph);
+
   // The filter menu's choice at a screen point; tests replace the menu.
   std::function<int(QPoint globalPos, const std::vector<FilterMenuItem>& items)> runFilterMenu;
 
@@ -139,6 +142,8 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   bool InFullScreen() const override;
   int CurrentRow() const override { return currentRow; }
   void RowContextMenu(int row, QPoint globalPos) override;
+  const DataDirStruct* RowsCatalogue() const override { return &catalogue; }
+  bool MilesShown() const override { return milesShown; }
 
   void BuildControls();
   void PlaceFrame();
@@ -172,6 +177,7 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   ViewSkinRects skinRects;
   int keepAspect = 0;
   int currentRow = -1;
+  bool milesShown = false;
   bool built = false;
   QRect dragRect;  // the frame's outline during a border drag; empty when none
   QString lastFolder;

@@ -17,6 +17,7 @@
 
 #include "support/test_paths.h"
 #include "support/test_process.h"
+#include "support/trip_card.h"
 
 namespace {
 
@@ -27,30 +28,13 @@ double Haversine(double lat1, double lng1, double lat2, double lng2) {
   return 2 * 6371008.8 * std::asin(std::sqrt(a * a + std::cos(lat1 * r) * std::cos(lat2 * r) * b * b));
 }
 
-// The card, made once for the suite: three recordings of 5 s that follow
-// each other within 1 s (the names share a minute: the seconds come from the
-// MP4 header), one 23 s later, an unfinished recording and one more after it.
+// The card, made once for the suite (support/trip_card.h).
 class TripCard : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     card = new QTemporaryDir;
-    struct Recording { const char* name; const char* start; int offset; bool unfinished; };
-    const Recording recordings[] = {
-        {"0101123000011.mp4", "2014-01-01T12:30:00", 0, false},
-        {"0101123000012.mp4", "2014-01-01T12:30:06", 6, false},
-        {"0101123000013.mp4", "2014-01-01T12:30:12", 12, false},
-        {"0101123000014.mp4", "2014-01-01T12:30:40", 40, false},
-        {"0101123100015.mp4", "2014-01-01T12:31:00", 60, true},
-        {"0101123100016.mp4", "2014-01-01T12:31:05", 65, false},
-    };
-    for (const Recording& r : recordings) {
-      const QString path = card->filePath(r.name);
-      QStringList args{"--cache", ROAVIX_ENCODE_CACHE, "--start", r.start, "--drive-offset", QString::number(r.offset)};
-      args << (r.unfinished ? QStringList{card->filePath("twin.mp4"), "--unfinished", path} : QStringList{path});
-      const ProcessRun writer = RunProgram(ROAVIX_CAMERA_WRITER, args, 300000);
-      ASSERT_EQ(writer.exitCode, 0) << writer.err.constData();
-    }
-    ASSERT_TRUE(QFile::remove(card->filePath("twin.mp4")));
+    const QString error = WriteTripCard(card->path());
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   }
   static void TearDownTestSuite() { delete card; }
   static QString Card(const QString& name = {}) { return name.isEmpty() ? card->path() : card->filePath(name); }

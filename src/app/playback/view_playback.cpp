@@ -190,6 +190,7 @@ void ViewPlayback::SetSpeedUnit(SpeedUnit unit) {
   view.Label(kLblMph).setVisible(mph);
   panel.KmhLabel().setVisible(!mph);
   panel.MphLabel().setVisible(mph);
+  view.OnSpeedUnitShown(mph);
 }
 
 void ViewPlayback::RepaintVideo() {

@@ -135,6 +135,12 @@ void CChildView::SetLastFolder(const QString& folder) {
   if (onLastFolderChanged) onLastFolderChanged();
 }
 
+void CChildView::OnSpeedUnitShown(bool mph) {
+  if (mph == milesShown) return;
+  milesShown = mph;
+  listPanel.RefreshTrips();
+}
+
 void CChildView::OnShowList() {
   if (listPanel.isVisible()) return;
   listPanel.PlaceBehindFrame(ComponentRect(resources, skin_component::kListPanel));

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 
 #include "platform/command_ids.h"
 #include "platform/dialog_keys.h"
@@ -18,6 +20,9 @@ namespace {
 constexpr int kHeadingType = 161, kHeadingDate = 162, kHeadingName = 235;
 constexpr int kAddTooltip = 201, kDeleteTooltip = 202, kCloseTooltip = 198;
 constexpr int kMenuFolder = 176, kMenuFiles = 177;
+constexpr int kTripsText = 320, kTripsTooltip = 321;
+// The trip toggle sits in the bar this far right of the close button.
+constexpr int kTripsButtonGap = 10;
 constexpr int kListFontPixels = 15;
 
 bool IsEdge(int code) { return code >= HTLEFT && code <= HTBOTTOMRIGHT; }
@@ -44,7 +49,7 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   list.setParent(this);
   list.setObjectName(QString::number(kListId));
   list.setGeometry(skin.list);
-  list.Init([this] { return owner ? owner->CurrentRow() : -1; });
+  list.Init([this] { return owner ? rows.WidgetRow(owner->CurrentRow()) : -1; });
   const ListImages listImages = ImagesOf<ListImages>(storageRef.GetImages(skin_component::kList));
   list.SetImages(listImages);
   QPalette colours = list.palette();
@@ -68,11 +73,11 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   list.viewport()->installEventFilter(this);
   list.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    const int row = list.indexOfTopLevelItem(list.itemAt(at));
+    const int row = RowAt(list.indexOfTopLevelItem(list.itemAt(at)));
     if (row >= 0 && owner) owner->RowContextMenu(row, list.viewport()->mapToGlobal(at));
   });
   connect(&list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    const int row = list.indexOfTopLevelItem(item);
+    const int row = RowAt(list.indexOfTopLevelItem(item));
     if (row >= 0 && owner) owner->OpenRecording(row);
   });
 
@@ -95,7 +100,69 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   addButton.setToolTip(LoadLocalString(kAddTooltip, language));
   deleteButton.setToolTip(LoadLocalString(kDeleteTooltip, language));
   closeButton.setToolTip(LoadLocalString(kCloseTooltip, language));
+  BuildTripsButton();
   LayoutControls();
+}
+
+void PlaylistDlg::BuildTripsButton() {
+  if (!tripsButton) tripsButton = new QToolButton(&bar);
+  tripsButton->setObjectName("TripsButton");
+  tripsButton->setText(LoadLocalString(kTripsText, language));
+  tripsButton->setToolTip(LoadLocalString(kTripsTooltip, language));
+  tripsButton->setCheckable(true);
+  tripsButton->setFocusPolicy(Qt::NoFocus);
+  tripsButton->setStyleSheet(
+      "QToolButton { color: rgb(222, 222, 222); background: rgb(48, 38, 44); border: 1px solid rgb(96, 84, 92);"
+      " border-radius: 3px; padding: 1px 8px; }"
+      "QToolButton:hover { border-color: rgb(153, 216, 234); }"
+      "QToolButton:checked { color: rgb(250, 250, 250); background: rgb(115, 123, 165); }");
+  tripsButton->show();
+  connect(tripsButton, &QToolButton::toggled, this, [this](bool on) { ShowTrips(on); });
+  rows.onRowsChanged = [this] {
+    if (!tripsShown || tripsPending) return;
+    tripsPending = true;
+    QTimer::singleShot(0, this, [this] {
+      tripsPending = false;
+      RefreshTrips();
+    });
+  };
+}
+
+void PlaylistDlg::PlaceTripsButton() {
+  if (!tripsButton) return;
+  const QSize size = tripsButton->sizeHint();
+  const QRect close = closeButton.geometry();
+  const int height = std::min(size.height(), bar.height());
+  tripsButton->setGeometry(close.right() + 1 + kTripsButtonGap, (bar.height() - height) / 2, size.width(), height);
+}
+
+int PlaylistDlg::RowAt(int widgetRow) const {
+  const int row = rows.RecordingRow(widgetRow);
+  return row >= 0 ? row : rows.RowUnderHeading(widgetRow);
+}
+
+void PlaylistDlg::ShowTrips(bool on) {
+  tripsShown = on;
+  if (tripsButton && tripsButton->isChecked() != on) {
+    const QSignalBlocker quiet(tripsButton);
+    tripsButton->setChecked(on);
+  }
+  RefreshTrips();
+}
+
+void PlaylistDlg::RefreshTrips() {
+  const DataDirStruct* catalogue = owner ? owner->RowsCatalogue() : nullptr;
+  if (!tripsShown || !catalogue) {
+    if (rows.HeadingCount() > 0) rows.SetHeadings({});
+  } else {
+    rows.SetHeadings(TripHeadings(trips.Group(rows, *catalogue, TripGapSetting()), language, owner->MilesShown()));
+  }
+  list.Repaint();
+}
+
+ListTrip PlaylistDlg::TripOfRow(int row) {
+  const DataDirStruct* catalogue = owner ? owner->RowsCatalogue() : nullptr;
+  return catalogue ? trips.TripOfRow(rows, *catalogue, TripGapSetting(), row) : ListTrip{};
 }
 
 void PlaylistDlg::LayoutControls() {
@@ -107,6 +174,7 @@ void PlaylistDlg::LayoutControls() {
   list.setGeometry(layout.list);
   list.Layout();
   list.Repaint();
+  PlaceTripsButton();
 }
 
 void PlaylistDlg::resizeEvent(QResizeEvent* event) {

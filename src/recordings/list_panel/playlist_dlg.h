@@ -8,13 +8,16 @@
 
 #include "recordings/docking/slide_son.h"
 #include "recordings/list_panel/list_panel_layout.h"
+#include "recordings/list_panel/list_trips.h"
 #include "recordings/list_panel/skin_recording_list.h"
 #include "skin/controls/button_ex.h"
 #include "skin/controls/skin_list_ctrl.h"
 #include "skin/controls/static_ex.h"
 
+class DataDirStruct;
 class ResStorage;
 class QMenu;
+class QToolButton;
 
 // What the panel asks of the main view.
 class IPlaylistOwner {
@@ -33,6 +36,10 @@ class IPlaylistOwner {
     (void)row;
     (void)globalPos;
   }
+  // The catalogue of the rows, for their trips; null: no trips.
+  virtual const DataDirStruct* RowsCatalogue() const { return nullptr; }
+  // Trip distances and speeds in miles and mph.
+  virtual bool MilesShown() const { return false; }
 };
 
 class PlaylistDlg : public CSlideSon {
@@ -48,7 +55,7 @@ class PlaylistDlg : public CSlideSon {
   void Build(IPlaylistOwner& owner, ResStorage& storage, std::uint16_t language);
 
   CSkinListCtrl& List() { return list; }
-  RecordingList& Rows() { return rows; }
+  SkinRecordingList& Rows() { return rows; }
   CButtonEx& AddButton() { return addButton; }
   CButtonEx& DeleteButton() { return deleteButton; }
   CButtonEx& CloseButton() { return closeButton; }
@@ -60,6 +67,19 @@ class PlaylistDlg : public CSlideSon {
 
   // Places the pieces for the current size.
   void LayoutControls();
+
+  // The trip toggle: the rows grouped under a heading per trip (its span,
+  // distance and top speed), or the plain list.
+  QToolButton* TripsButton() const { return tripsButton; }
+  void ShowTrips(bool on);
+  bool TripsShown() const { return tripsShown; }
+  // Groups the rows again now (the rows, the gap setting or the unit
+  // changed); changes of the rows regroup by themselves on the next turn of
+  // the event loop.
+  void RefreshTrips();
+  // The trip that holds a recording row, whether or not trips show; its
+  // rows are empty when the row is in none.
+  ListTrip TripOfRow(int row);
 
  protected:
   std::intptr_t OnWindowMessage(int id, WParam wParam, LParam lParam) override;
@@ -73,6 +93,11 @@ class PlaylistDlg : public CSlideSon {
   bool PreTranslateKey(QEvent* event);
   void DragEdge();
   void EndEdgeDrag();
+  void BuildTripsButton();
+  void PlaceTripsButton();
+  // The recording row of a control row; a heading stands for the first row
+  // under it.
+  int RowAt(int widgetRow) const;
 
   IPlaylistOwner* owner = nullptr;
   ResStorage* storage = nullptr;
@@ -85,6 +110,10 @@ class PlaylistDlg : public CSlideSon {
   CButtonEx deleteButton;
   CButtonEx closeButton;
   ListPanelSkin skin;
+  QToolButton* tripsButton = nullptr;  // a child of the bottom bar
+  bool tripsShown = false;
+  bool tripsPending = false;  // a regroup is posted
+  ListTrips trips;
   QRect dragRect;  // the outline of a resize in progress, empty when none
   const QEvent* seenKey = nullptr;  // the last key event the filter saw
 };

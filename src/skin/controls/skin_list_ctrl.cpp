@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole + 1;
+constexpr int kHeadingRole = Qt::UserRole + 2;
+constexpr int kHeadingTextColumn = 1;
 const QColor kListFill(48, 38, 44);
 const QColor kGridLine(72, 62, 70);
 
@@ -193,6 +195,20 @@ void CSkinListCtrl::SetRowToolTip(int row, const QString& text) {
   for (int column = 0; column < kSkinListColumns; ++column) item->setToolTip(column, text);
 }
 
+void CSkinListCtrl::InsertHeadingRow(int at, const QString& text, const QString& tip) {
+  auto* item = new QTreeWidgetItem();
+  item->setText(kHeadingTextColumn, text);
+  for (int column = 0; column < kSkinListColumns; ++column) item->setToolTip(column, tip);
+  item->setData(0, kHeadingRole, true);
+  item->setFlags(Qt::ItemIsEnabled);
+  insertTopLevelItem(at >= 0 && at < topLevelItemCount() ? at : topLevelItemCount(), item);
+}
+
+bool CSkinListCtrl::IsHeadingRow(int row) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item && item->data(0, kHeadingRole).toBool();
+}
+
 void CSkinListCtrl::DeleteRow(int row) {
   if (row < 0 || row >= topLevelItemCount()) return;
   delete takeTopLevelItem(row);
@@ -272,6 +288,23 @@ void CSkinListCtrl::wheelEvent(QWheelEvent* event) {
 
 void CSkinListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
+  if (index.siblingAtColumn(0).data(kHeadingRole).toBool()) {
+    // A heading spans the columns, wherever they were dragged to.
+    const QRect row(-header()->offset(), option.rect.y(), std::max(header()->length(), viewport()->width()),
+                    option.rect.height());
+    painter->save();
+    painter->fillRect(row, ToQColor(headingBackground));
+    QFont bold = option.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(ToQColor(headingText));
+    const QRect area = row.adjusted(6, 0, -6, 0);
+    const QString text = index.siblingAtColumn(kHeadingTextColumn).data(Qt::DisplayRole).toString();
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      QFontMetrics(bold).elidedText(text, Qt::ElideRight, area.width()));
+    painter->restore();
+    return;
+  }
   QStyleOptionViewItem cell = option;
   for (int column = 0; column < header()->count(); ++column) {
     if (header()->isSectionHidden(column) || header()->sectionSize(column) <= 0) continue;

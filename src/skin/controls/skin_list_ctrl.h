@@ -58,6 +58,8 @@ class CSkinListCtrl : public QTreeWidget {
   ColorRef selectedBackground = MakeColorRef(115, 123, 165);
   ColorRef currentText = MakeColorRef(0, 0, 0);
   ColorRef currentBackground = MakeColorRef(153, 216, 234);
+  ColorRef headingText = MakeColorRef(250, 214, 150);
+  ColorRef headingBackground = MakeColorRef(72, 54, 64);
 
   // Rows: texts of the four columns and a key per row; out-of-range rows
   // are ignored and give empty texts.
@@ -65,6 +67,10 @@ class CSkinListCtrl : public QTreeWidget {
   int AppendRow(const SkinListRowTexts& texts, const QString& key);
   // The tip shown over every cell of the row.
   void SetRowToolTip(int row, const QString& text);
+  // A heading row before row `at` (at the end when out of range): one text
+  // across the whole row in the heading colours, never selected, no key.
+  void InsertHeadingRow(int at, const QString& text, const QString& tip);
+  bool IsHeadingRow(int row) const;
   void DeleteRow(int row);
   void DeleteAllRows();
   QString RowText(int row, int column) const;
