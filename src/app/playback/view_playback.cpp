@@ -1,6 +1,5 @@
 #include "app/playback/view_playback.h"
 
-#include <QCursor>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -44,7 +43,7 @@ ViewPlayback::ViewPlayback(CChildView& owner)
   view.VideoWindow0().SetFullScreenSwitch(&fullScreen);
   view.VideoWindow1().SetFullScreenSwitch(&fullScreen);
   PlaybackControlDialog& panel = view.ControlPanel();
-  panel.onCommand = [this](int command) { PanelCommand(command); };
+  panel.onCommand = [this](int command) { view.OnCommand(command); };
   panel.onLeaveFullScreen = [this] { fullScreen.LeaveFullScreen(); };
   panel.onCloseProgram = [this] { view.OnClose(); };
   view.installEventFilter(this);
@@ -126,21 +125,6 @@ bool ViewPlayback::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) fullScreen.LeaveFullScreen();
   }
   return QObject::eventFilter(watched, event);
-}
-
-void ViewPlayback::PanelCommand(int command) {
-  switch (command) {
-    case ID_PANEL_PREVIOUS: controller.PlayPrevious(); break;
-    case ID_PANEL_PLAY: controller.Play(); break;
-    case ID_PANEL_PAUSE: controller.Pause(); break;
-    case ID_PANEL_STOP: controller.StopPlayback(); break;
-    case ID_PANEL_STEP: controller.StepFrame(); break;
-    case ID_PANEL_NEXT: controller.PlayNext(); break;
-    case ID_PANEL_SNAPSHOT_MENU: view.Snapshot().ShowSnapshotMenu(QCursor::pos()); break;
-    // Even when the defog dialog is already visible.
-    case ID_PANEL_DEFOG: view.Snapshot().OpenDefog(); break;
-    default: break;
-  }
 }
 
 void ViewPlayback::ShowPlay(bool playShown) {

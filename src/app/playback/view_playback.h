@@ -97,7 +97,6 @@ class ViewPlayback final : public QObject,
   std::optional<std::uint64_t> FreeSpace(const QString& path) override { return DriveFreeSpace(path); }
   QString FolderUnwritable(const QString& folder) override { return FolderWriteProblem(folder); }
 
-  void PanelCommand(int command);
   bool ShowProgressTip(const QPoint& local, const QPoint& global);
   // The bar's and the control panel's km/h and mph labels.
   std::array<CStaticEx*, 4> UnitLabels() const;

@@ -23,7 +23,7 @@ struct CommandRow {
   void (*handler)(CChildView&);
 };
 
-// Commands of the view's buttons and of its pop-up menus.
+// Commands of the view's buttons, of its pop-up menus and of the control panel.
 const CommandRow kCommands[] = {
     {ID_CLOSE, [](CChildView& v) { v.OnClose(); }},
     {ID_MINIMIZE, [](CChildView& v) { v.OnMinimize(); }},
@@ -44,6 +44,16 @@ const CommandRow kCommands[] = {
     {ID_OPEN_FILES, [](CChildView& v) { v.OnOpenFilesDialog(); }},
     {ID_SAVE_SNAPSHOT, [](CChildView& v) { v.Snapshot().SaveSnapshot(); }},
     {ID_PRINT_SNAPSHOT, [](CChildView& v) { v.Snapshot().PrintSnapshot(); }},
+    // The full-screen control panel's buttons.
+    {ID_PANEL_PREVIOUS, [](CChildView& v) { v.Playback().PlayPrevious(); }},
+    {ID_PANEL_PLAY, [](CChildView& v) { v.Playback().Play(); }},
+    {ID_PANEL_PAUSE, [](CChildView& v) { v.Playback().Pause(); }},
+    {ID_PANEL_STOP, [](CChildView& v) { v.Playback().StopPlayback(); }},
+    {ID_PANEL_STEP, [](CChildView& v) { v.Playback().StepFrame(); }},
+    {ID_PANEL_NEXT, [](CChildView& v) { v.Playback().PlayNext(); }},
+    {ID_PANEL_SNAPSHOT_MENU, [](CChildView& v) { v.OnSnapshotMenu(); }},
+    // Even when the defog dialog is already visible.
+    {ID_PANEL_DEFOG, [](CChildView& v) { v.Snapshot().OpenDefog(); }},
 };
 
 struct MessageRow {
