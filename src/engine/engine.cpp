@@ -140,7 +140,9 @@ VideoState* EngineOpen(const QString& folder, const QByteArray& fileName) {
 }
 
 void EngineClose(VideoState* vs) {
+  vs = EngineAdvance(vs);
   if (!vs) return;
+  EngineCloseFollower(vs);
   openState = nullptr;
   if (RendererFree()) {
     if (auto renderer = PrimaryRenderer()) {
@@ -222,14 +224,15 @@ bool EngineSeekPending(VideoState* vs) { return vs && vs->seekRequest.load() != 
 std::int64_t EngineDurationUs(VideoState* vs) { return vs ? vs->durationUs.load() : 0; }
 
 std::int64_t EnginePositionUs(VideoState* vs) {
-  if (!vs || !vs->containerOpen.load() || finished.load() || vs->ended.load()) return -1;
+  if (!vs || !vs->containerOpen.load() || finished.load() || vs->ended.load() || vs->handedOver.load()) return -1;
   const double clock = vs->videoClock.load();
   if (clock < 0) return 0;
   return static_cast<std::int64_t>(clock * 1000000.0);
 }
 
 double EnginePositionFraction(VideoState* vs) {
-  if (!vs || !vs->containerOpen.load() || finished.load() || vs->ended.load()) return -1.0;
+  if (!vs || !vs->containerOpen.load() || finished.load() || vs->ended.load() || vs->handedOver.load())
+    return -1.0;
   const double clock = vs->videoClock.load();
   if (clock < 0) return 0;
   const std::int64_t duration = vs->durationUs.load();

@@ -26,7 +26,23 @@ void EngineResetSlots();
 // folder with its trailing separator; fileName in the local 8-bit encoding.
 // The state, or nullptr when the input cannot be opened.
 VideoState* EngineOpen(const QString& folder, const QByteArray& fileName);
+// Closes vs with the recording opened to follow it, or, when that one took
+// over already, both.
 void EngineClose(VideoState* vs);
+
+// Playing on without a gap. Opens the recording to follow vs, the open one:
+// it is read and decoded ahead, shows nothing and plays no sound until vs
+// has shown its last picture; then it takes over at once (its first picture
+// one picture time after that one, at the same speed) and vs stops. One
+// follower at a time; nullptr when vs has ended or has one already, or the
+// input cannot be opened. The position queries of vs give -1 once the
+// follower took over.
+VideoState* EngineOpenNext(VideoState* vs, const QString& folder, const QByteArray& fileName);
+// The state that plays now: vs, or once its follower took over, that one
+// (vs is then released).
+VideoState* EngineAdvance(VideoState* vs);
+// Closes the recording opened to follow vs, if it has not taken over.
+void EngineCloseFollower(VideoState* vs);
 void EnginePlay(VideoState* vs);
 // Pauses playing (the engine has no pause of its own beyond these fields).
 void EnginePause(VideoState* vs);

@@ -34,6 +34,16 @@ void WithLiveState(const SDL_Event& event, Fn fn) {
   if (vs && vs == liveState && serial == liveSerial) fn(vs);
 }
 
+// Runs fn with the event's state while it is the live one's follower (opened
+// ahead; it is released only after it stopped being the follower).
+template <typename Fn>
+void WithFollower(const SDL_Event& event, Fn fn) {
+  auto* vs = static_cast<VideoState*>(event.user.data1);
+  const auto serial = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(event.user.data2));
+  std::lock_guard guard(liveStateLock);
+  if (vs && liveState && vs == liveState->follower.load() && serial == vs->serial) fn(vs);
+}
+
 void RebuildWatch() {
   const int countdown = resetCountdown.load();
   if (countdown <= 0) {
@@ -64,11 +74,15 @@ void EventLoop() {
     if (code == SDL_QUIT || code == EventQuit) break;
     if (code == EventAllocPicture) {
       WithLiveState(event, [](VideoState* vs) { AllocateSlotBuffer(vs); });
+      WithFollower(event, [](VideoState* vs) { AllocateSlotBuffer(vs); });
     } else if (code == EventRefresh) {
       WithLiveState(event, [](VideoState* vs) {
         if (!vs->refreshThreadDone.load()) RefreshPicture(vs);
         vs->refreshPending = 0;
+        HandOverIfDue(vs);
       });
+      // A follower shows nothing before it takes over.
+      WithFollower(event, [](VideoState* vs) { vs->refreshPending = 0; });
     } else if (code == EventResume) {
       WithLiveState(event, [](VideoState* vs) {
         const double now = WallClock();
@@ -78,7 +92,9 @@ void EventLoop() {
         vs->frameTimer = now;
       });
     } else if (code == EventFinished) {
-      WithLiveState(event, [](VideoState*) { finished = 1; });
+      WithLiveState(event, [](VideoState* vs) {
+        if (!HandOverIfDue(vs)) finished = 1;
+      });
     }
     EngineSleepMs(1);
   }

@@ -74,8 +74,10 @@ bool EnsureSlotBuffer(VideoState* vs, PictureSlot& slot, int pixelFormat, std::s
 int WaitForFreeSlot(VideoState* vs) {
   std::unique_lock guard(vs->pictureLock);
   auto stale = [vs] { return vs->decoderGeneration != vs->seekGeneration.load(); };
-  vs->pictureSignal.wait(guard,
-                         [&] { return vs->pictureCount < 1 || vs->videoQueue.abortRequest.load() || stale(); });
+  // A state opened ahead holds its first picture until it takes over.
+  vs->pictureSignal.wait(guard, [&] {
+    return (vs->pictureCount < 1 && !vs->waiting.load()) || vs->videoQueue.abortRequest.load() || stale();
+  });
   if (vs->videoQueue.abortRequest.load()) return -1;
   return stale() ? 0 : 1;
 }

@@ -30,6 +30,8 @@ constexpr int kFailedReadSleepMs = 100;
 // Between checks for the end once the file is read; the usual end is seen
 // on the event thread at the last picture, this covers the sound's end.
 constexpr int kEndPollMs = 2;
+constexpr int kAudioRetryMs = 20;
+constexpr int kAudioRetries = 100;
 
 int DecodeInterrupt(void* opaque) { return static_cast<VideoState*>(opaque)->abortRequest.load(); }
 
@@ -55,6 +57,23 @@ void PutEndOfStreamPacket(PacketQueue& queue, int streamIndex) {
 void PauseAudioOutput(VideoState* vs, int pause) {
   if (vs->audioDevice && SDL_GetAudioDeviceStatus(vs->audioDevice) != (pause ? SDL_AUDIO_PAUSED : SDL_AUDIO_PLAYING))
     SDL_PauseAudioDevice(vs->audioDevice, pause);
+}
+
+// A device left for later (see OpenStreamDecoder) is opened once the state
+// took over, as soon as the one before it let the device go; without one
+// after a while the recording plays on without sound.
+void OpenDeferredAudio(VideoState* vs) {
+  if (!vs->audioDeferred || vs->waiting.load() || TickCount() < vs->audioRetryTick) return;
+  if (OpenAudioDevice(vs, vs->deferredAudio) < 0) {
+    vs->audioRetryTick = TickCount() + kAudioRetryMs;
+    if (++vs->audioRetries < kAudioRetries) return;
+    vs->audioDeferred = false;
+    CloseStreamDecoder(vs, vs->audioStreamIndex);
+    return;
+  }
+  vs->audioDeferred = false;
+  SetupAudioDriftAveraging(vs, vs->targetParams.rate);
+  SDL_PauseAudioDevice(vs->audioDevice, 0);
 }
 
 // Carries out the pending seek.
@@ -123,6 +142,7 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
   bool endSent = false;
   int result = kResultFailed;
   while (!vs->abortRequest.load()) {
+    OpenDeferredAudio(vs);
     if (vs->ended.load()) {
       result = kResultEndOfFile;
       break;
@@ -189,8 +209,11 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
   av_packet_free(&packet);
   if (result == kResultEndOfFile && vs->HasAudio()) {
     PauseAudioOutput(vs, 1);
-    if (volume.load() != 0) savedVolume = volume.load();
-    volume = 0;
+    // The volume is the follower's when another recording plays on.
+    if (!vs->follower.load() && !vs->handedOver.load()) {
+      if (volume.load() != 0) savedVolume = volume.load();
+      volume = 0;
+    }
   }
   return result;
 }
@@ -232,9 +255,10 @@ VideoState::~VideoState() {
   av_frame_free(&scaleTarget);
   av_channel_layout_uninit(&sourceParams.channelLayout);
   av_channel_layout_uninit(&targetParams.channelLayout);
+  av_channel_layout_uninit(&deferredAudio.channelLayout);
 }
 
-VideoState* OpenVideoState(const QString& folder, const std::string& fileName) {
+VideoState* OpenVideoState(const QString& folder, const std::string& fileName, VideoState* follows) {
   auto* vs = new VideoState;
   vs->serial = nextSerial.fetch_add(1);
   vs->fileName = fileName.substr(0, 1023);
@@ -267,19 +291,29 @@ VideoState* OpenVideoState(const QString& folder, const std::string& fileName) {
   vs->formatContext = ic;
   vs->durationUs = ic->duration == AV_NOPTS_VALUE ? 0 : ic->duration;
   vs->containerOpen = 1;
-  // Live before its threads start, so that their first events are handled.
+  vs->waiting = follows ? 1 : 0;
+  // Live (or known as the live one's follower) before its threads start, so
+  // that their first events are handled.
   {
     std::lock_guard guard(liveStateLock);
-    liveState = vs;
-    liveSerial = vs->serial;
+    if (follows) {
+      follows->follower = vs;
+    } else {
+      liveState = vs;
+      liveSerial = vs->serial;
+    }
   }
   try {
     vs->readThread = std::thread(ReadLoop, vs);
   } catch (...) {
     {
       std::lock_guard guard(liveStateLock);
-      liveState = nullptr;
-      liveSerial = 0;
+      if (follows) {
+        follows->follower = nullptr;
+      } else {
+        liveState = nullptr;
+        liveSerial = 0;
+      }
     }
     avformat_close_input(&vs->formatContext);
     delete vs;
@@ -356,8 +390,14 @@ int OpenStreamDecoder(VideoState* vs, int streamIndex) {
     vs->audioCodec = context;
     vs->audioStream = stream;
     const int opened = OpenAudioDevice(vs, wanted);
+    if (opened < 0 && vs->waiting.load()) {
+      // Opened ahead while the recording before it holds the only device.
+      vs->audioDeferred = true;
+      vs->deferredAudio = wanted;
+      wanted.channelLayout = AVChannelLayout{};
+    }
     av_channel_layout_uninit(&wanted.channelLayout);
-    if (opened < 0) {
+    if (opened < 0 && !vs->audioDeferred) {
       vs->audioCodec = nullptr;
       vs->audioStream = nullptr;
       return fail();
@@ -377,7 +417,7 @@ int OpenStreamDecoder(VideoState* vs, int streamIndex) {
         vs->audioQueue.kind = QueueKindAudio;
       }
       vs->audioStreamIndex = streamIndex;
-      SDL_PauseAudioDevice(vs->audioDevice, 0);
+      if (vs->audioDevice) SDL_PauseAudioDevice(vs->audioDevice, 0);
       break;
     case AVMEDIA_TYPE_VIDEO: {
       vs->videoCodec = context;

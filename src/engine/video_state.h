@@ -99,6 +99,15 @@ struct VideoState {
   std::atomic<int> ended{0};      // the recording has played to its end; never cleared
   std::atomic<double> endedAt{0};  // engine clock (seconds) when ended was set
   std::atomic<int> readPauseResult{0};
+  // Playing on from one recording to the next: the state opened to follow
+  // this one (written under liveStateLock); `waiting` while this one was
+  // opened ahead and holds its first picture back; `handedOver` once the
+  // follower took over (this state's threads are then stopping; successor
+  // is the follower, written before the flag).
+  std::atomic<VideoState*> follower{nullptr};
+  std::atomic<int> waiting{0};
+  std::atomic<int> handedOver{0};
+  VideoState* successor = nullptr;
   std::atomic<int> testReadError{0};  // test hook: the next read fails with an input error
   int lastPaused = 0;                 // read thread only
 
@@ -163,6 +172,12 @@ struct VideoState {
   int audioSkipBytes = 0;
   int audioLeadSilenceBytes = 0;
   int audioCallbackFilled = 0;  // bytes of the device buffer filled before the block being decoded
+  // Read thread: a state opened ahead while the only device was taken opens
+  // its device once it takes over (the format wanted; when to try again).
+  bool audioDeferred = false;
+  AudioParams deferredAudio;
+  std::int64_t audioRetryTick = 0;
+  int audioRetries = 0;
 
   // clocks; video fields by the event thread, audio ones by the audio thread
   int syncMode = kSyncVideoMaster;
@@ -191,8 +206,9 @@ struct VideoState {
   bool HasAudio() const { return audioStreamIndex.load() >= 0; }
 };
 
-// read_thread.cpp
-VideoState* OpenVideoState(const QString& folder, const std::string& fileName);
+// read_thread.cpp. With `follows`, the state is opened ahead to follow that
+// one (the live state) and waits; without, it becomes the live state.
+VideoState* OpenVideoState(const QString& folder, const std::string& fileName, VideoState* follows = nullptr);
 void ReadLoop(VideoState* vs);
 int OpenStreamDecoder(VideoState* vs, int streamIndex);
 void CloseStreamDecoder(VideoState* vs, int streamIndex);
@@ -251,6 +267,11 @@ void ShowPicture(VideoState* vs);
 void RedrawPicture(VideoState* vs);
 int AdjustAudioSamples(VideoState* vs, int sampleCount);
 void SetupAudioDriftAveraging(VideoState* vs, int wantedRate);
+
+// follow_on.cpp. Event thread, with liveStateLock held and vs the live
+// state: when vs has a follower and has shown its last picture, the
+// follower becomes the live state; true when it did.
+bool HandOverIfDue(VideoState* vs);
 
 // event_thread.cpp: pushes an engine event carrying the state (or none).
 bool PushEngineEvent(std::uint32_t code, VideoState* vs);
