@@ -20,7 +20,22 @@ void EnginePlayer::Close() {
   if (!state) return;
   EngineClose(state);
   state = nullptr;
+  next = nullptr;
   showOnPrimary = false;
+}
+
+bool EnginePlayer::OpenNext(const QString& folder, const QByteArray& fileName) {
+  if (!state || next) return false;
+  next = EngineOpenNext(state, folder, fileName);
+  return next != nullptr;
+}
+
+bool EnginePlayer::Advance() {
+  VideoState* now = EngineAdvance(state);
+  if (now == state) return false;
+  state = now;
+  next = nullptr;
+  return true;
 }
 
 void EnginePlayer::Play() { EnginePlay(state); }

@@ -16,6 +16,9 @@ class EnginePlayer final : public IPlayer {
   bool Open(const QString& folder, const QByteArray& fileName) override;
   bool IsOpen() const override { return state != nullptr; }
   void Close() override;
+  bool OpenNext(const QString& folder, const QByteArray& fileName) override;
+  bool HasNext() const override { return next != nullptr; }
+  bool Advance() override;
   void Play() override;
   void Pause() override;
   bool IsPaused() const override;
@@ -41,5 +44,6 @@ class EnginePlayer final : public IPlayer {
 
  private:
   VideoState* state = nullptr;
+  VideoState* next = nullptr;  // opened ahead to follow state (the engine owns it)
   bool showOnPrimary = false;
 };

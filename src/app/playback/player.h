@@ -19,8 +19,19 @@ class IPlayer {
   // the name's own bytes (QFile::encodeName). False when it cannot be opened.
   virtual bool Open(const QString& folder, const QByteArray& fileName) = 0;
   virtual bool IsOpen() const = 0;
-  // Stops playing and releases the recording; nothing when none is open.
+  // Stops playing and releases the recording, and the one opened to follow
+  // it; nothing when none is open.
   virtual void Close() = 0;
+
+  // Playing on without a gap: opens the recording that follows the open one
+  // ahead; it takes over by itself once the open one has shown its last
+  // picture. One at a time; false when it cannot be opened or the open one
+  // has ended.
+  virtual bool OpenNext(const QString& folder, const QByteArray& fileName) = 0;
+  virtual bool HasNext() const = 0;
+  // True once when the recording opened ahead took over: it is the open
+  // recording from then on (the one before it is released).
+  virtual bool Advance() = 0;
 
   // Resume normal playing / pause / show the next picture and hold.
   virtual void Play() = 0;

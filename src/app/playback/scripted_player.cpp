@@ -23,6 +23,33 @@ void ScriptedPlayer::Close() {
   calls << "Close";
   open = false;
   showOnPrimary = false;
+  nextFileName.clear();
+  tookOver = false;
+}
+
+bool ScriptedPlayer::OpenNext(const QString&, const QByteArray& fileName) {
+  calls << "OpenNext " + QString::fromUtf8(fileName);
+  if (!open || ended || !nextFileName.isEmpty() || refuse.contains(fileName)) return false;
+  nextFileName = fileName;
+  return true;
+}
+
+void ScriptedPlayer::TakeOver() {
+  if (!open || nextFileName.isEmpty()) return;
+  openFileName = nextFileName;
+  nextFileName.clear();
+  ended = false;
+  positionUs = 0;
+  fraction = 0;
+  tookOver = true;
+  ++opens;
+}
+
+bool ScriptedPlayer::Advance() {
+  if (!tookOver) return false;
+  tookOver = false;
+  calls << "Advance " + QString::fromUtf8(openFileName);
+  return true;
 }
 
 void ScriptedPlayer::Play() {

@@ -13,6 +13,9 @@ class ScriptedPlayer final : public IPlayer {
   bool Open(const QString& folder, const QByteArray& fileName) override;
   bool IsOpen() const override { return open; }
   void Close() override;
+  bool OpenNext(const QString& folder, const QByteArray& fileName) override;
+  bool HasNext() const override { return open && !nextFileName.isEmpty(); }
+  bool Advance() override;
   void Play() override;
   void Pause() override;
   bool IsPaused() const override { return open && paused; }
@@ -38,6 +41,8 @@ class ScriptedPlayer final : public IPlayer {
   void SetPosition(double seconds, double fractionPlayed);
   // The engine reports the end (-1) from now on.
   void SetEnded() { ended = true; }
+  // The recording opened ahead took over (nothing without one).
+  void TakeOver();
   // File names (the bytes given to Open) that fail to open.
   QSet<QByteArray> refuse;
 
@@ -48,6 +53,7 @@ class ScriptedPlayer final : public IPlayer {
   QStringList calls;
   QString openFolder;
   QByteArray openFileName;
+  QByteArray nextFileName;  // opened ahead, "" when none
   int opens = 0;
   double speed = 1.0;
   std::u16string caption1, caption2;
@@ -58,6 +64,7 @@ class ScriptedPlayer final : public IPlayer {
   bool open = false;
   bool paused = false;
   bool ended = false;
+  bool tookOver = false;  // since the last Advance
   bool showOnPrimary = false;
   std::int64_t positionUs = 0;
   double fraction = 0;
