@@ -58,22 +58,22 @@ CChildView::~CChildView() {
 }
 
 bool CChildView::Create() {
-  // 2. The loading dialog.
+  // The loading dialog shows the progress of what follows.
   loadingDialog = std::make_unique<LoadingMsgDlg>(this);
   loadingDialog->show();
   loadingDialog->repaint();
 
-  // 3. The two video windows: channel 0 carries the picture, 1 is the backdrop.
+  // The two video windows: channel 0 carries the picture, 1 is the backdrop.
   video0.SetOwner(Handle(), 0);
   video0.show();
   video1.SetOwner(Handle(), 1);
   video1.show();
 
-  // 4. The engine presents into video window 0 and tells the view.
+  // The engine presents into video window 0 and tells the view.
   EngineInit(video0.Surface(), Handle());
   built = true;
 
-  // 5. The configuration, the language and the skin, with progress in the
+  // The configuration, the language and the skin, with progress in the
   // loading dialog.
   if (!resources.Load([this](const QString& text) { ShowLoadingText(text); })) {
     // For whoever started the program from a terminal (or a test run that
@@ -86,39 +86,39 @@ bool CChildView::Create() {
                             MessageButtons::Ok);
     return false;
   }
-  // 6.
+  // Every window below is built in the skin's language.
   language = resources.UiLanguage();
   CreatePanels();
-  // 13.
+  // The list panel starts shown, so its button on the bar does not.
   buttons[kBtnShowList].hide();
   catalogue.language = language;
   loadingDialog->hide();
-  // 14. No speed yet.
+  // No speed until a recording plays.
   labels[kLblSpeed].SetWindowText(kNoSpeed);
   controlPanel.SpeedLabel().SetWindowText(kNoSpeed);
   return true;
 }
 
 void CChildView::CreatePanels() {
-  // 7. The map panel, docked at the right end of the frame's bottom edge.
+  // The map panel, docked at the right end of the frame's bottom edge.
   mapPanel.Create(this);
   mapPanel.Build(Handle(), resources, language);
   mapPanel.dockSide = kDockBottom;
   mapPanel.dockAlign = kAlignRight;
   mapPanel.slideDelay = 0;
-  // 8. The control panel, hidden.
+  // The full-screen control panel, hidden.
   controlPanel.Build(Handle(), resources);
-  // 9. The view's own controls.
+  // The view's own controls.
   BuildControls();
-  // 10.
+  // The panel's sliders stand for these three; the view takes their moves as its own.
   controlPanel.SetViewSliders(sliders[kSliderProgress].Handle(), sliders[kSliderVolume].Handle(),
                               sliders[kSliderRate].Handle());
   // A click on a route marker seeks as the end of a drag of the progress slider.
   if (MapDlg* map = mapPanel.MapView()) map->SetOwner(Handle(), sliders[kSliderProgress].Handle());
-  // 11. The defog dialog, hidden.
+  // The defog dialog, hidden.
   defogDialog = std::make_unique<DefogDlg>(this, resources, language, AppDialogs());
   defogDialog->hide();
-  // 12. The list panel, docked at the left end.
+  // The list panel, docked at the left end.
   listPanel.Create(this);
   listPanel.Build(*this, resources, language);
   listPanel.dockSide = kDockBottom;

@@ -47,9 +47,9 @@ class DataDirStruct {
   DataDirStruct& operator=(const DataDirStruct&) = delete;
   virtual ~DataDirStruct() = default;
 
-  // 1. Adds every file of the folder and of its subfolders (kFolderDepth)
-  // with AddFile; the new rows are appended in recording time order. A
-  // folder without any recording is told as one refusal naming it.
+  // Always 1. Adds every file of the folder and of its subfolders
+  // (kFolderDepth) with AddFile; the new rows are appended in recording time
+  // order. A folder without any recording is told as one refusal naming it.
   int AddFolder(const QString& folder, RecordingList& list);
   // 1 when the recording was added and its row appended, else 0 (with a
   // refusal for every recording-like name; our repair's backups beside

@@ -102,7 +102,7 @@ struct SkinRect {
 
 // The images of kind T from a lookup; empty images when the lookup found
 // nothing or an item of another kind:
-//   auto images = ImagesOf<ButtonImages>(storage.GetImages(0x10000002));
+//   auto images = ImagesOf<ButtonImages>(storage.GetImages(skin_component::kClose));
 template <class T>
 T ImagesOf(const std::optional<SkinImageSet>& set) {
   if (set) {

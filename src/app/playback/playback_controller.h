@@ -140,8 +140,8 @@ class PlaybackController {
   int Tell(int stringNumber, bool yesNo = false);
   void SetProgress(int position);
   void SetProgressRange(int frames);
-  // Step 7 of opening: the recording has no frames. True when a repair made
-  // it playable (the sliders then have their range).
+  // Opening found no frames in the recording: offers to repair it. True when
+  // the repair made it playable (the sliders then have their range).
   bool OfferRepair(const QString& key, const QString& path);
   // A message followed by the reason on its own line.
   void TellWhy(int stringNumber, const QString& reason);

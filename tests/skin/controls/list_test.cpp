@@ -13,7 +13,7 @@
 
 namespace {
 
-// Bar parts sized as in the worked example: top and bottom 5 high, arrows
+// Bar parts of sizes easy to check by hand: top and bottom 5 high, arrows
 // 15, thumb 20; the horizontal arrows are 15 x 15 with a 30-wide thumb.
 ListImages ExampleImages() {
   ListImages set;
