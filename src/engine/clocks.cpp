@@ -49,11 +49,12 @@ void TogglePause(VideoState* vs) {
     }
   }
   vs->paused = !vs->paused.load();
+  WakeEngine();
 }
 
 // Paused with no picture waiting (one after a seek or a step would be) and
 // no rebuild of the renderer counting events: a refresh would do nothing, so
-// the event thread is left asleep.
+// the refresh thread and the event thread sleep until woken.
 static bool NothingToRefresh(VideoState* vs) {
   if (!vs->paused.load() || resetCountdown.load() > 0) return false;
   std::lock_guard guard(vs->pictureLock);
@@ -62,7 +63,12 @@ static bool NothingToRefresh(VideoState* vs) {
 
 void RefreshLoop(VideoState* vs) {
   while (!vs->abortRequest.load()) {
-    if (!NothingToRefresh(vs) && !vs->refreshPending.exchange(1)) {
+    const std::uint64_t seen = EngineWakeSeen();
+    if (NothingToRefresh(vs)) {
+      EngineWaitForWake(seen);
+      continue;
+    }
+    if (!vs->refreshPending.exchange(1)) {
       if (!PushEngineEvent(EventRefresh, vs)) vs->refreshPending = 0;
     }
     EngineSleepMs(kRefreshTickMs);

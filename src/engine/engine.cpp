@@ -43,6 +43,7 @@ void SetSpeed(VideoState* vs, double speed) {
   vs->seekTarget = static_cast<std::int64_t>(std::max(shown + SeekSettleDistance(vs), 0.0) * 1000000.0);
   vs->seekRelative = 0;
   vs->seekRequest = 1;
+  WakeEngine();
 }
 
 // Makes the primary renderer on the video window: 0 when both steps worked.
@@ -199,6 +200,7 @@ void EngineSeekFraction(VideoState* vs, double fraction) {
   vs->seekTarget = target;
   vs->seekRelative = 0;
   vs->seekRequest = 1;
+  WakeEngine();
 }
 
 void EngineStepBack(VideoState* vs) {
@@ -217,6 +219,7 @@ void EngineStepBack(VideoState* vs) {
   vs->seekTarget = static_cast<std::int64_t>(std::max(target, 0.0) * 1000000.0);
   vs->seekRelative = 0;
   vs->seekRequest = 1;
+  WakeEngine();
 }
 
 bool EngineSeekPending(VideoState* vs) { return vs && vs->seekRequest.load() != 0; }
@@ -301,6 +304,7 @@ void EngineResetDevice() {
   } else {
     renderer->RemoveAllOverlays();
     resetCountdown = kResetRetryEvents;
+    WakeEngine();  // a paused refresh thread counts the events
   }
 }
 

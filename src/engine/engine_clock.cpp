@@ -24,3 +24,26 @@ std::atomic<EngineClock*> currentClock{&systemClock};
 void SetEngineClock(EngineClock* clock) { currentClock = clock ? clock : &systemClock; }
 
 EngineClock& CurrentEngineClock() { return *currentClock.load(std::memory_order_acquire); }
+
+std::uint64_t EngineWakeup::Seen() {
+  std::lock_guard guard(lock);
+  return count;
+}
+
+void EngineWakeup::Wake() {
+  {
+    std::lock_guard guard(lock);
+    ++count;
+  }
+  signal.notify_all();
+}
+
+void EngineWakeup::Wait(std::uint64_t seen) {
+  std::unique_lock guard(lock);
+  signal.wait(guard, [&] { return count != seen; });
+}
+
+EngineWakeup& EngineWake() {
+  static EngineWakeup wakeup;
+  return wakeup;
+}

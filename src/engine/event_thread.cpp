@@ -15,8 +15,9 @@ using namespace engine_wide;
 namespace {
 
 constexpr int kEventCount = 5;
-// Events that SDL itself queues are looked for at least this often (ms).
-constexpr Uint32 kIdleLookMs = 50;
+// Events that SDL itself queues (none that the engine handles) are looked
+// for at least this often (ms).
+constexpr Uint32 kIdleLookMs = 1000;
 
 std::thread eventThread;
 // Posted with every engine event: the thread sleeps on it while its queue is
@@ -90,6 +91,7 @@ void EventLoop() {
         if (vs->paused.load()) vs->videoCurrentPtsDrift = vs->videoCurrentPts.load() - now;
         vs->paused = 0;
         vs->frameTimer = now;
+        WakeEngine();
       });
     } else if (code == EventFinished) {
       WithLiveState(event, [](VideoState* vs) {

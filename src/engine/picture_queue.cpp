@@ -84,7 +84,11 @@ int WaitForFreeSlot(VideoState* vs) {
 
 void CountPicture(VideoState* vs, int index) {
   vs->pictureWriteIndex = (index + 1) % 2;
-  std::lock_guard guard(vs->pictureLock);
-  vs->pictures[index].skip = 0;
-  ++vs->pictureCount;
+  {
+    std::lock_guard guard(vs->pictureLock);
+    vs->pictures[index].skip = 0;
+    ++vs->pictureCount;
+  }
+  // A paused display shows it (after a seek or a step).
+  WakeEngine();
 }

@@ -32,6 +32,8 @@ constexpr int kFailedReadSleepMs = 100;
 constexpr int kEndPollMs = 2;
 constexpr int kAudioRetryMs = 20;
 constexpr int kAudioRetries = 100;
+// Between looks at full queues while playing.
+constexpr int kFullSleepMs = 10;
 
 int DecodeInterrupt(void* opaque) { return static_cast<VideoState*>(opaque)->abortRequest.load(); }
 
@@ -52,6 +54,22 @@ void PutEndOfStreamPacket(PacketQueue& queue, int streamIndex) {
   packet->stream_index = streamIndex;
   queue.Put(packet);
   av_packet_free(&packet);
+}
+
+// Paused with the decoders at rest: nothing here changes until play, a
+// step, a seek, the end or the close, each of which wakes the engine.
+bool AtRest(VideoState* vs) {
+  return vs->paused.load() && vs->seekSettle.load() == 0 && !vs->seekRequest.load() && !vs->abortRequest.load() &&
+         !vs->ended.load();
+}
+
+// Sleeps ms, or until woken while at rest.
+void RestOrSleep(VideoState* vs, int ms) {
+  const std::uint64_t seen = EngineWakeSeen();
+  if (AtRest(vs))
+    EngineWaitForWake(seen);
+  else
+    EngineSleepMs(ms);
 }
 
 void PauseAudioOutput(VideoState* vs, int pause) {
@@ -112,6 +130,8 @@ void DoSeek(VideoState* vs, AVFormatContext* ic, int* eof) {
   *eof = 0;
   if (vs->HasAudio()) PauseAudioOutput(vs, 0);
   av_read_play(ic);
+  // A paused decoder looks for the new place.
+  WakeEngine();
 }
 
 // The end-of-file pass; true when the recording has ended (here, or on the
@@ -130,7 +150,7 @@ bool EndOfFilePass(VideoState* vs, bool* endSent) {
     DeclareEnd(vs, WallClock());
     return true;
   }
-  EngineSleepMs(kEndPollMs);
+  RestOrSleep(vs, kEndPollMs);
   return false;
 }
 
@@ -159,7 +179,7 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
     }
 
     if (QueuesFull(vs) && !(ic->pb && avio_feof(ic->pb))) {
-      EngineSleepMs(10);
+      RestOrSleep(vs, kFullSleepMs);
       continue;
     }
 
@@ -182,7 +202,8 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
         std::fprintf(stderr, "[%d] READ Error, ic->pb->error = %d\n", 0, inputError);
         const WindowHandle target = notifyWindow.load();
         if (target) PostMessage(target, WM_PLAYBACK_ERROR, kPlaybackErrorChannel, 0);
-        while (!vs->abortRequest.load()) EngineSleepMs(100);
+        for (std::uint64_t seen = EngineWakeSeen(); !vs->abortRequest.load(); seen = EngineWakeSeen())
+          EngineWaitForWake(seen);
         result = kResultInputError;
         break;
       }
@@ -246,6 +267,7 @@ void DeclareEnd(VideoState* vs, double now) {
   if (vs->ended.exchange(1)) return;
   vs->endedAt = now;
   endReached = 1;
+  WakeEngine();
 }
 
 VideoState::VideoState() = default;
@@ -352,6 +374,7 @@ void ReadLoop(VideoState* vs) {
   // which takes a while; the position queries already give -1.
   if (result == kResultEndOfFile) {
     vs->abortRequest = 1;
+    WakeEngine();
     PushEngineEvent(EventFinished, vs);
   }
   if (vs->HasAudio()) CloseStreamDecoder(vs, vs->audioStreamIndex);
@@ -459,6 +482,7 @@ void CloseStreamDecoder(VideoState* vs, int streamIndex) {
     vs->audioStreamIndex = -1;
   } else if (streamIndex == vs->videoStreamIndex.load()) {
     vs->videoQueue.Abort();
+    WakeEngine();  // a paused decoder
     {
       std::lock_guard guard(vs->pictureLock);
       vs->pictureSignal.notify_all();
@@ -474,6 +498,7 @@ void CloseStreamDecoder(VideoState* vs, int streamIndex) {
 
 void ReleaseState(VideoState* vs) {
   vs->abortRequest = 1;
+  WakeEngine();
   if (vs->readThread.joinable()) vs->readThread.join();
   if (vs->refreshThread.joinable()) vs->refreshThread.join();
   for (int i = 0; i < kReleaseWaitSteps && vs->refreshPending.load(); ++i) EngineSleepMs(5);

@@ -19,9 +19,6 @@ using namespace engine_wide;
 
 namespace {
 
-constexpr int kPausedPollMs = 10;
-// After a seek the first picture shown is the first within this distance
-// before the target, or after it (seconds).
 // How far a picture may be shown after the packets that come after it.
 constexpr double kReorderMargin = 0.5;
 
@@ -304,8 +301,12 @@ void VideoDecodeLoop(VideoState* vs) {
   const AVRational timeBase = vs->videoStream->time_base;
   std::int64_t heldPts = AV_NOPTS_VALUE, heldPos = -1;
   for (;;) {
-    while (vs->paused.load() && !vs->videoQueue.abortRequest.load() && vs->seekSettle.load() == 0)
-      EngineSleepMs(kPausedPollMs);
+    // Paused: asleep until play, a step, a seek or the close.
+    for (;;) {
+      const std::uint64_t seen = EngineWakeSeen();
+      if (!vs->paused.load() || vs->videoQueue.abortRequest.load() || vs->seekSettle.load() != 0) break;
+      EngineWaitForWake(seen);
+    }
     std::int64_t decodedPts = AV_NOPTS_VALUE;
     int r = DecodeNextPicture(vs, frame, &decodedPts, packet);
     std::int64_t pos = packet->pos;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the engine tests: the fixture recordings, a video target
-// without a window, waiting with a limit, and a clock the test drives.
+// without a window, waiting with a limit, clocks the test drives, and one
+// that counts how often the engine's threads wake.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -102,4 +103,24 @@ class ManualClock : public EngineClock {
   void Advance(double seconds) { now += static_cast<std::int64_t>(seconds * 1e6); }
   double Seconds() const { return now.load() / 1e6; }
   std::atomic<std::int64_t> now{1000000000};
+};
+
+// The clock in force when it is made (the system's, between tests); counts
+// each sleep of the engine's threads and each end of a wait for a wake: the
+// times they woke up.
+class WakeCountingClock : public EngineClock {
+ public:
+  std::int64_t NowUs() override { return inner.NowUs(); }
+  void SleepMs(int ms) override {
+    inner.SleepMs(ms);
+    ++wakes;
+  }
+  void WaitForWake(EngineWakeup& wakeup, std::uint64_t seen) override {
+    inner.WaitForWake(wakeup, seen);
+    ++wakes;
+  }
+  std::atomic<long long> wakes{0};
+
+ private:
+  EngineClock& inner = CurrentEngineClock();
 };

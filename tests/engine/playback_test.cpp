@@ -100,6 +100,59 @@ TEST_F(PlaybackTest, SeekWhilePausedShowsTheNewPositionAndStaysPaused) {
   EXPECT_NEAR(vs->videoCurrentPts.load(), 1.5, 0.15);
 }
 
+// Paused, the engine's threads sleep until something gives them work again;
+// play, a seek, a step and the close each still reach them.
+class PausedWakesTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    SetEngineClock(&clock);
+  }
+  void TearDown() override {
+    PlaybackTest::TearDown();  // closes the recording: its threads are gone
+    vs = nullptr;
+    SetEngineClock(nullptr);
+  }
+  // Pauses, waits until the pictures already decoded have been shown, and
+  // counts the wake-ups of the engine's threads over a quiet stretch.
+  long long WakesWhilePaused() {
+    PauseAndSettle();
+    const long long before = clock.wakes.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return clock.wakes.load() - before;
+  }
+
+  WakeCountingClock clock;
+};
+
+TEST_F(PausedWakesTest, ThreadsSleepUntilPlaySeekStepOrClose) {
+  vs = OpenFixture("tone.mp4");
+  ASSERT_NE(vs, nullptr);
+  long long shown = Shown();
+  ASSERT_TRUE(WaitUntil([&] { return Shown() > shown + 3; }, 5000));
+  EXPECT_LE(WakesWhilePaused(), 2);
+
+  shown = Shown();
+  EnginePlay(vs);
+  ASSERT_TRUE(WaitUntil([&] { return Shown() > shown + 3; }, 5000));
+  EXPECT_LE(WakesWhilePaused(), 2);
+
+  shown = Shown();
+  EngineSeekFraction(vs, 0.5);
+  ASSERT_TRUE(WaitUntil([&] { return Shown() > shown; }, 5000));
+  EXPECT_LE(WakesWhilePaused(), 2);
+  EXPECT_NEAR(vs->videoCurrentPts.load(), 1.5, 0.15);
+
+  shown = Shown();
+  EngineStep(vs);
+  ASSERT_TRUE(WaitUntil([&] { return Shown() == shown + 1 && EngineIsPaused(vs); }, 3000));
+  EXPECT_LE(WakesWhilePaused(), 2);
+  EXPECT_EQ(Shown(), shown + 1);
+
+  EngineClose(vs);  // returns only once every thread has ended
+  vs = nullptr;
+}
+
 TEST_F(PlaybackTest, TwoStepsWhilePausedShowTwoPictures) {
   vs = OpenFixture("tone.mp4");
   ASSERT_NE(vs, nullptr);
