@@ -475,23 +475,3 @@ TEST_F(DefogDialog, CloseHidesAndKeepsThePictures) {
 }
 
 }  // namespace
-
-namespace {
-
-// Pictures of the dialog for the documentation, made only on request:
-// ROAVIX_SCREENSHOT_DIR=docs/screenshots ctest -R defog_dlg_test
-TEST_F(DefogDialog, ScreenshotsOnRequest) {
-  const QString folder = qEnvironmentVariable("ROAVIX_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "ROAVIX_SCREENSHOT_DIR is not set";
-  ASSERT_TRUE(QDir().mkpath(folder));
-  dlg->SetImage(Scene());
-  dlg->ShowOnTop();
-  DrainEvents();
-  auto save = [&](const char* name) { ASSERT_TRUE(dlg->grab().save(QDir(folder).filePath(name))); };
-  save("defog-before.png");
-  DragStrength({8});
-  DrainEvents();
-  save("defog-after.png");
-}
-
-}  // namespace

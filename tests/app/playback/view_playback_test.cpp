@@ -412,35 +412,4 @@ TEST_F(ViewPlaybackTest, ASpeedChosenWhilePausedStaysWhenPlayResumes) {
   EXPECT_EQ(Text(Panel().RateLabel()), "2x");
 }
 
-// Pictures for the documentation, on a real screen (xvfb-run with
-// QT_QPA_PLATFORM=xcb): ROAVIX_SCREENSHOT_DIR names the folder.
-TEST_F(ViewPlaybackTest, Screenshots) {
-  const QString folder = qEnvironmentVariable("ROAVIX_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "ROAVIX_SCREENSHOT_DIR not set";
-  for (const char* name : {"20140101_123300.avi", "20140101_123300.DAT"})
-    ASSERT_TRUE(QFile::copy(RecordingFixture(name), card.filePath(name)));
-  view->MapPanel().show();
-  view->ListPanel().show();
-  view->AddPaths({card.path()});
-  RecordingList& rows = view->ListPanel().Rows();
-  const int avi = rows.FindRow("20140101_123300.avi");
-  ASSERT_GE(avi, 0);
-  ASSERT_EQ(Controller().OpenRecording(avi), 1);
-  auto shoot = [&](const char* name, int settleMs) {
-    Until([] { return false; }, settleMs);
-    frame.screen()->grabWindow(0).save(QDir(folder).filePath(name));
-  };
-  ASSERT_TRUE(Until([&] { return playback->Player().PositionUs() > 2500000; }));
-  shoot("playing.png", 300);
-  view->OnCommand(ID_PAUSE);
-  shoot("paused.png", 800);
-  view->OnCommand(ID_PLAY);
-  QTest::mouseDClick(&view->VideoWindow0(), Qt::LeftButton, {}, QPoint(20, 20));
-  const int bottom = frame.screen()->geometry().height() - 10;
-  QMouseEvent move(QEvent::MouseMove, QPointF(50, bottom), view->VideoWindow0().mapToGlobal(QPointF(50, bottom)),
-                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(&view->VideoWindow0(), &move);
-  shoot("full_screen.png", 1200);
-}
-
 }  // namespace

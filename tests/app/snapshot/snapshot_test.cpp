@@ -377,26 +377,6 @@ TEST_F(SnapshotOnTheEngine, APngIsTheSurfaceSizeAndPlaybackStaysPaused) {
 
 namespace {
 
-// A picture of the menu for the documentation, made only on request:
-// ROAVIX_SCREENSHOT_DIR=docs/screenshots ctest -R app_snapshot_test
-TEST(SnapshotMenu, ScreenshotOnRequest) {
-  const QString folder = qEnvironmentVariable("ROAVIX_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "ROAVIX_SCREENSHOT_DIR is not set";
-  ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
-  std::unique_ptr<QMenu> menu(BuildSnapshotMenu(nullptr, kLangEnglish));
-  menu->setAttribute(Qt::WA_DontShowOnScreen);
-  menu->popup(QPoint(0, 0));
-  menu->setActiveAction(menu->actions()[0]);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(menu->grab().save(QDir(folder).filePath("snapshot-menu.png")));
-  menu->hide();
-  UnloadStringBundle();
-}
-
-}  // namespace
-
-namespace {
-
 // The view's side: the menu and the defog dialog on the built skin.
 class ViewSnapshotTest : public BuiltSkinTest {
  protected:

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Makes the pictures of the viewer in this folder from the real program: the
+# viewer runs on the demo card on a private X server (Xvfb), xdotool plays the
+# user, and ffmpeg's x11grab takes each picture off the screen.
+#   playback-playing.png, playback-paused.png, playback-full-screen.png
+#   snapshot-menu.png, defog-before.png, defog-after.png
+# Usage: docs/screenshots/make.sh [OUT_DIR]   (default: this folder)
+# ROAVIX_BUILD_DIR names the build (default build/), SCREENSHOT_DISPLAY the
+# X display number to take (default 91). Needs Xvfb, xdotool and ffmpeg.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+out=$(mkdir -p "${1:-$top/docs/screenshots}" && cd "${1:-$top/docs/screenshots}" && pwd)
+build=${ROAVIX_BUILD_DIR:-build}
+[[ "$build" = /* ]] || build="$top/$build"
+display=:${SCREENSHOT_DISPLAY:-91}
+screen_w=1600 screen_h=1000
+skin="$top/resources/skin/skin/skin.xml"
+
+for tool in Xvfb xdotool ffmpeg python3; do
+  command -v "$tool" >/dev/null || { echo "make.sh: $tool is needed" >&2; exit 1; }
+done
+[[ -x "$build/bin/roavix" ]] || { echo "make.sh: no viewer in $build/bin (build it first)" >&2; exit 1; }
+card=$("$top/scripts/make-demo")
+
+# A home of its own: no remembered window state, no settings of the user.
+scratch=$(mktemp -d)
+mkdir -p "$scratch/home/.config" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+xvfb_pid="" viewer_pid=""
+cleanup() {
+  [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null && wait "$viewer_pid" 2>/dev/null
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+# x y w h of the window of the viewer whose size is W x H (the windows are
+# told apart by their skin sizes).
+window_of_size() {
+  local want_w=$1 want_h=$2 id geometry
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --pid "$viewer_pid" "" 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry --shell "$id")
+      eval "$geometry"
+      if [[ "$WIDTH" == "$want_w" && "$HEIGHT" == "$want_h" ]]; then
+        echo "$X $Y $WIDTH $HEIGHT"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  echo "make.sh: no window of ${want_w}x${want_h} came up" >&2
+  return 1
+}
+
+# x y w h of a skin component (hex id) in its window, as the skin places it.
+component() {
+  python3 - "$skin" "$1" <<'EOF'
+import sys, xml.etree.ElementTree as ET
+for item in ET.parse(sys.argv[1]).getroot().iter('item'):
+    if item.findtext('id', '').upper() == sys.argv[2].upper():
+        loc, size = item.find('location'), item.find('size')
+        print(loc.findtext('x'), loc.findtext('y'), size.findtext('width'), size.findtext('height'))
+        break
+else:
+    sys.exit('make.sh: no component ' + sys.argv[2] + ' in the skin')
+EOF
+}
+
+# grab NAME X Y W H: that part of the screen as OUT_DIR/NAME.
+grab() {
+  ffmpeg -loglevel error -y -f x11grab -video_size "$4x$5" -i "$display+$2,$3" -frames:v 1 "$out/$1"
+  echo "$out/$1"
+}
+
+pause() { sleep "$1"; }
+
+HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_RUNTIME_DIR="$scratch/runtime" \
+  QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy QTWEBENGINE_DISABLE_SANDBOX=1 \
+  "$build/bin/roavix" "$card" >"$scratch/viewer.log" 2>&1 &
+viewer_pid=$!
+
+read -r _ _ frame_w frame_h < <(component 1000001E)
+read -r frame_x frame_y _ _ < <(window_of_size "$frame_w" "$frame_h")
+
+# The folder's first recording plays on its own.
+pause 4
+grab playback-playing.png 0 0 "$screen_w" "$screen_h"
+xdotool mousemove $((frame_x + frame_w / 2)) $((frame_y + 200)) key space
+pause 1
+grab playback-paused.png 0 0 "$screen_w" "$screen_h"
+
+# The snapshot menu, with its first item under the pointer.
+xdotool key ctrl+s
+pause 1
+menu=$(xdotool search --onlyvisible --pid "$viewer_pid" "" 2>/dev/null | tail -1)
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + 12))
+pause 0.5
+grab snapshot-menu.png "$X" "$Y" "$WIDTH" "$HEIGHT"
+xdotool key Escape
+pause 0.5
+
+# The defog dialog on the paused picture, then with the haze cleared.
+read -r defog_x defog_y defog_w defog_h < <(component 10000013)
+xdotool mousemove $((frame_x + defog_x + defog_w / 2)) $((frame_y + defog_y + defog_h / 2)) click 1
+read -r _ _ dialog_w dialog_h < <(component 1000006F)
+read -r dialog_x dialog_y _ _ < <(window_of_size "$dialog_w" "$dialog_h")
+pause 1
+grab defog-before.png "$dialog_x" "$dialog_y" "$dialog_w" "$dialog_h"
+read -r slider_x slider_y slider_w slider_h < <(component 10000076)
+from_x=$((dialog_x + slider_x + 4)) at_y=$((dialog_y + slider_y + slider_h / 2))
+xdotool mousemove "$from_x" "$at_y" mousedown 1
+xdotool mousemove $((from_x + slider_w / 2)) "$at_y"
+pause 0.3
+xdotool mouseup 1
+pause 3
+grab defog-after.png "$dialog_x" "$dialog_y" "$dialog_w" "$dialog_h"
+xdotool key Escape
+pause 0.5
+
+# Full screen: a double click on the picture, the pointer at the bottom so
+# that the control panel shows.
+xdotool mousemove $((frame_x + frame_w / 2)) $((frame_y + 200)) key space
+pause 0.5
+xdotool click --repeat 2 --delay 80 1
+pause 1.5
+xdotool mousemove $((screen_w / 2)) $((screen_h - 10))
+pause 1.5
+grab playback-full-screen.png 0 0 "$screen_w" "$screen_h"
