@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "app/export/clip_controls.h"
 #include "app/loading_msg_dlg.h"
 #include "app/video/full_screen.h"
 #include "app/view/view_ids.h"
@@ -227,6 +228,7 @@ void CChildView::BuildControls() {
   labels[kLblMph].hide();
   controlPanel.KmhLabel().show();
   controlPanel.MphLabel().hide();
+  BuildClipControls();
   keepAspect = 1;
   Layout();
 }
@@ -270,6 +272,7 @@ void CChildView::Layout() {
   labels[kLblLeftBorder].raise();
   labels[kLblBottomBar].raise();
   labels[kLblTitleBar].raise();
+  PlaceClipControls();
 }
 
 void CChildView::resizeEvent(QResizeEvent* event) {

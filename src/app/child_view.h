@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/control_panel/playback_control_dialog.h"
+#include "app/export/clip_marks.h"
 #include "app/listing/recording_listing.h"
 #include "app/video/movie_wnd_dlg.h"
 #include "app/view/view_components.h"
@@ -28,6 +29,11 @@
 
 class LoadingMsgDlg;
 class DefogDlg;
+class ClipControls;
+class ClipMarksStrip;
+class QMenu;
+class QToolButton;
+class ToolJob;
 
 class CChildView : public MessageWidget, private IPlaylistOwner {
   Q_OBJECT
@@ -108,7 +114,17 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
 
   // A row's menu: play it, show its folder, export its track, remove it
   // from the list. The choice among RowMenuAction; tests replace the menu.
-  enum class RowMenuAction { None, Play, ShowFolder, ExportGpx, ExportCsv, Remove };
+  enum class RowMenuAction {
+    None,
+    Play,
+    ShowFolder,
+    ExportGpx,
+    ExportCsv,
+    ExportClip,
+    ExportClipBurned,
+    EvidenceBundle,
+    Remove
+  };
   std::function<RowMenuAction(QPoint globalPos)> runRowMenu;
   void RunRowAction(int row, RowMenuAction action);
   // Opens a folder in the desktop's file manager (xdg-open); tests replace it.
@@ -120,6 +136,25 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   const QString& LastFolder() const { return lastFolder; }
   void SetLastFolder(const QString& folder);
   std::function<void()> onLastFolderChanged;
+
+  // The clip's marks at the current position of the open recording
+  // (keys i and o, the clip menu); shown on the progress slider.
+  void MarkClip(bool in);
+  void ClearClipMarks();
+  const ClipMarks& Marks() const { return clipMarks; }
+  // The clip menu of the bar's clip button, built afresh for each press.
+  QMenu* BuildClipMenu();
+  QToolButton* ClipButton() const;
+  ClipMarksStrip* ClipStrip() const;
+  // The clip of the marks (within one recording or across its trip), or
+  // without marks the row's whole recording, as recorded or with the
+  // overlay burned in; row -1: the marks only.
+  void ExportClip(int row, bool burned);
+  // The evidence bundle of the trip of a row (-1: of the open recording) at
+  // the second on screen, else at the in mark, else at the row's start.
+  void MakeEvidenceBundle(int row);
+  // Called with each tool job once it runs under its progress dialog (tests).
+  std::function<void(ToolJob&)> onToolJob;
 
   // The speed unit shown changed: the list's trips follow it.
   void OnSpeedUnitShown(bool mph);
@@ -150,6 +185,13 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   void CreatePanels();
   void FollowFrame();
   int RunFilterMenu(QPoint globalPos, const std::vector<FilterMenuItem>& items);
+  void BuildClipControls();
+  void PlaceClipControls();
+  void ShowClipMarks();
+  QString ClipMarksText() const;
+  QString ToolProgram() const;
+  // The recordings of the trip that holds a recording, in time order.
+  std::vector<ClipPart> TripPartsOf(const QString& key);
 
   // Owned, in construction order; destroyed in reverse.
   ResStorage resources;
@@ -173,6 +215,8 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   IViewSnapshot* snapshot = &noSnapshot;
   RecordingListing listing;
   WindowTimers timers;
+  ClipMarks clipMarks;
+  std::unique_ptr<ClipControls> clipControls;  // children of the bottom bar
 
   ViewSkinRects skinRects;
   int keepAspect = 0;

@@ -28,6 +28,8 @@ const KeyRow kPlainKeys[] = {
     {Qt::Key_N, false, PlayerKey::NextRecording},
     {Qt::Key_P, false, PlayerKey::PreviousRecording},
     {Qt::Key_F1, false, PlayerKey::KeyList},
+    {Qt::Key_I, false, PlayerKey::MarkIn},
+    {Qt::Key_O, false, PlayerKey::MarkOut},
 };
 
 // Keys that are characters whichever modifier a layout needs for them.

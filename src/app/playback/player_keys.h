@@ -24,6 +24,8 @@ enum class PlayerKey {
   PreviousRecording, // p
   SnapshotMenu,      // Ctrl+S
   KeyList,           // F1 or ?
+  MarkIn,            // i: the clip's in mark at the current position
+  MarkOut,           // o: its out mark
 };
 
 inline constexpr int kKeySeekSeconds = 5;
@@ -47,6 +49,6 @@ inline constexpr KeyListRow kKeyListRows[] = {
     {"Home / End", 273},   {", / .", 274},           {"[ / ]", 275},
     {"Backspace", 276},    {"\u2191 / \u2193", 277}, {"M", 278},
     {"F / F11", 279},      {"Esc", 280},             {"N / P", 281},
-    {"Ctrl+S", 282},       {"F1 / ?", 283},
+    {"Ctrl+S", 282},       {"F1 / ?", 283},          {"I / O", 340},
 };
 inline constexpr int kKeyListTitle = 284;

@@ -112,6 +112,8 @@ void ViewKeys::Run(PlayerKey action) {
       break;
     }
     case PlayerKey::KeyList: ToggleKeyList(); break;
+    case PlayerKey::MarkIn: view.MarkClip(true); break;
+    case PlayerKey::MarkOut: view.MarkClip(false); break;
     case PlayerKey::None: break;
   }
 }

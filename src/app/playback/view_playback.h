@@ -59,6 +59,8 @@ class ViewPlayback final : public QObject,
   void Tick() override { controller.Tick(); }
   void OnPlaybackError(int) override { controller.OnPlaybackError(); }
   void Shutdown() override;
+  std::int64_t PositionUs() const override { return player.IsOpen() ? player.PositionUs() : -1; }
+  std::int64_t DurationUs() const override { return player.IsOpen() ? player.DurationUs() : -1; }
 
   PlaybackController& Controller() { return controller; }
   IPlayer& Player() { return player; }

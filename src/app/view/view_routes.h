@@ -3,6 +3,7 @@
 // snapshot. The view owns one of each; the controllers plug in through
 // CChildView::SetPlayback and SetSnapshot.
 #include <QPoint>
+#include <cstdint>
 
 #include "app/listing/recording_listing.h"
 
@@ -29,6 +30,9 @@ class IViewPlayback : public IListingPlayback {
   virtual void OnPlaybackError(int code) = 0;
   // The view is being destroyed: close what is open.
   virtual void Shutdown() = 0;
+  // The open recording's position and length; -1 when nothing is open.
+  virtual std::int64_t PositionUs() const { return -1; }
+  virtual std::int64_t DurationUs() const { return -1; }
 };
 
 class IViewSnapshot {

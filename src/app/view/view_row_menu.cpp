@@ -1,6 +1,7 @@
 // The menu of a row of the list: play the recording, show its folder in the
 // file manager, export its GPS track (GPX or CSV, written by roavix-tool's
-// own track command), remove it from the list.
+// own track command), export the clip or the evidence bundle of its trip
+// (view_clip.cpp), remove it from the list.
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr int kPlayString = 285, kShowFolderString = 286, kExportGpxString = 287, kExportCsvString = 288,
-              kRemoveString = 289, kExportFailedString = 290, kFileExistsString = 205;
+              kRemoveString = 289, kExportFailedString = 290, kFileExistsString = 205, kExportClipString = 328,
+              kExportBurnedString = 329, kBundleString = 330;
 constexpr int kToolTimeoutMs = 30000;
 
 // The track of a recording in a format, from the companion tool; empty with
@@ -46,9 +48,12 @@ void CChildView::RowContextMenu(int row, QPoint globalPos) {
                                                    {kShowFolderString, RowMenuAction::ShowFolder},
                                                    {kExportGpxString, RowMenuAction::ExportGpx},
                                                    {kExportCsvString, RowMenuAction::ExportCsv},
+                                                   {kExportClipString, RowMenuAction::ExportClip},
+                                                   {kExportBurnedString, RowMenuAction::ExportClipBurned},
+                                                   {kBundleString, RowMenuAction::EvidenceBundle},
                                                    {kRemoveString, RowMenuAction::Remove}};
     for (const auto& [string, value] : items) {
-      if (value == RowMenuAction::Remove) menu.addSeparator();
+      if (value == RowMenuAction::Remove || value == RowMenuAction::ExportClip) menu.addSeparator();
       menu.addAction(LoadLocalString(string, language))->setData(static_cast<int>(value));
     }
     if (const QAction* chosen = menu.exec(globalPos)) action = static_cast<RowMenuAction>(chosen->data().toInt());
@@ -96,6 +101,13 @@ void CChildView::RunRowAction(int row, RowMenuAction action) {
                                 this);
       return;
     }
+    case RowMenuAction::ExportClip:
+    case RowMenuAction::ExportClipBurned:
+      ExportClip(row, action == RowMenuAction::ExportClipBurned);
+      return;
+    case RowMenuAction::EvidenceBundle:
+      MakeEvidenceBundle(row);
+      return;
     case RowMenuAction::Remove:
       for (int r = 0; r < rows.RowCount(); ++r) rows.SetRowSelected(r, r == row);
       rows.SetSelectionMark(row);

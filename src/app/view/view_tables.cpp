@@ -129,6 +129,8 @@ void CChildView::OnTimer(std::uint32_t id) {
   if (id == TIMER_SHOW_MAP || id == TIMER_SHOW_LIST) timers.KillTimer(id);
   for (const TimerRow& row : kTimers)
     if (row.id == id) row.handler(*this);
+  // The marks follow the recording on screen.
+  if (id == TIMER_PLAYBACK_TICK) ShowClipMarks();
 }
 
 void CChildView::OnClose() {

@@ -37,9 +37,12 @@ TEST(PlayerKeys, TheTableOfKeys) {
       {Qt::Key_S, Qt::ControlModifier, PlayerKey::SnapshotMenu},
       {Qt::Key_F1, none, PlayerKey::KeyList},
       {Qt::Key_Question, Qt::ShiftModifier, PlayerKey::KeyList},
+      {Qt::Key_I, none, PlayerKey::MarkIn},
+      {Qt::Key_O, none, PlayerKey::MarkOut},
       // Left alone: other modifiers, other keys, and Space and Esc, which
       // act on their release.
       {Qt::Key_S, none, PlayerKey::None},
+      {Qt::Key_I, Qt::ShiftModifier, PlayerKey::None},
       {Qt::Key_M, Qt::ControlModifier, PlayerKey::None},
       {Qt::Key_Left, Qt::AltModifier, PlayerKey::None},
       {Qt::Key_F4, Qt::AltModifier, PlayerKey::None},

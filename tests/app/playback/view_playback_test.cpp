@@ -30,6 +30,7 @@
 #include "platform/scripted_dialogs.h"
 #include "recordings/fixture_paths.h"
 #include "skin/local_strings.h"
+#include "support/event_wait.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -55,13 +56,7 @@ class ViewPlaybackTest : public ::testing::Test {
   }
   // Runs the event loop (the view's timers) until pred holds.
   static bool Until(const std::function<bool()>& pred, int timeoutMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return RunEventsUntil(pred, timeoutMs);
   }
   VideoState* State() { return dynamic_cast<EnginePlayer&>(playback->Player()).State(); }
   PlaybackController& Controller() { return playback->Controller(); }
