@@ -179,8 +179,10 @@ void EngineStep(VideoState* vs) {
   if (!vs) return;
   SetSpeed(vs, 1.0);
   vs->noWait = 1;
-  if (vs->paused.load()) TogglePause(vs);
+  // The request goes up before the decoder is let go: set after it, the
+  // decoder could queue a picture or two first and the step would overshoot.
   vs->step = 1;
+  if (vs->paused.load()) TogglePause(vs);
   NoteIfRendererBusy();
 }
 
