@@ -218,7 +218,8 @@ TEST_F(RepairKill, TerminateAfterTheFilesAreCompleteStillReports) {
 // that is written over; the report still goes to stdout.
 TEST_F(RepairKill, ProgressOnATerminalIsOneLineThatUpdates) {
   Fresh();
-  if (RunProgram("script", {"--version"}).exitCode != 0) GTEST_SKIP() << "no script to make a terminal";
+  if (RunProgram("script", {"-qec", "true", "/dev/null"}).exitCode != 0)
+    GTEST_SKIP() << "script cannot make a terminal here";
   const QString report = dir.filePath("report.json");
   const QString command = "'" + TestBinFile("roavix-tool") + "' repair '" + QString::fromStdString(path.string()) +
                           "' > '" + report + "'";
