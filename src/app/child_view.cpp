@@ -9,7 +9,6 @@
 
 #include "app/export/clip_controls.h"
 #include "app/loading_msg_dlg.h"
-#include "app/video/full_screen.h"
 #include "app/view/view_ids.h"
 #include "engine/engine.h"
 #include "imagetools/defog_dlg.h"
@@ -235,7 +234,7 @@ void CChildView::BuildControls() {
 
 void CChildView::Layout() {
   // In full screen video window 0 covers the frame.
-  if (fullScreenChannel != kNoFullScreen) return;
+  if (InFullScreen()) return;
   QWidget* frame = window();
   if (frame->windowState() & Qt::WindowMaximized) return;
   if (!keepAspect && skinRects.baseW == 0) return;
@@ -291,7 +290,7 @@ bool CChildView::eventFilter(QObject* watched, QEvent* event) {
   return MessageWidget::eventFilter(watched, event);
 }
 
-bool CChildView::InFullScreen() const { return fullScreenChannel != kNoFullScreen; }
+bool CChildView::InFullScreen() const { return playback->InFullScreen(); }
 
 void CChildView::SetPlayback(IViewPlayback* player) {
   playback = player ? player : &selectOnly;

@@ -10,7 +10,6 @@
 
 #include "app/child_view.h"
 #include "app/frame_shape.h"
-#include "app/video/full_screen.h"
 #include "platform/message_ids.h"
 
 Q_LOGGING_CATEGORY(lcFrame, "roavix.frame")
@@ -81,7 +80,7 @@ std::intptr_t CMainFrame::OnWindowMessage(int id, WParam wParam, LParam) {
 void CMainFrame::UpdateShape() {
   // No region when maximised, in full screen (the frame covers the monitor)
   // or before the view exists.
-  if ((windowState() & Qt::WindowMaximized) || fullScreenChannel != kNoFullScreen || !view) {
+  if ((windowState() & Qt::WindowMaximized) || !view || view->Playback().InFullScreen()) {
     clearMask();
   } else {
     setMask(FrameShape(width(), height()));

@@ -9,12 +9,18 @@
 #include "app/loading_msg_dlg.h"
 #include "app/main_frame.h"
 #include "app/version_string.h"
-#include "app/video/full_screen.h"
 #include "platform/message_ids.h"
 #include "roavix_version.h"
 #include "support/message_recorder.h"
 
 namespace {
+
+// Playback that says whether a channel covers the monitor.
+struct FullScreenPlayback : SelectOnlyPlayback {
+  using SelectOnlyPlayback::SelectOnlyPlayback;
+  bool InFullScreen() const override { return on; }
+  bool on = false;
+};
 
 TEST(FrameShape, CornersAreCutOnTheFirstAndLastFiveRows) {
   const int w = 20, h = 16;
@@ -59,15 +65,18 @@ TEST(MainFrame, ShapeMinimumSizeAndTitle) {
   EXPECT_TRUE(frame.mask().contains(QPoint(497, 319 - 2)));
 
   // Covering a monitor the frame is whole to its corners; leaving cuts them again.
-  fullScreenChannel = 0;
+  FullScreenPlayback playback(frame.View()->ListPanel().Rows());
+  frame.View()->SetPlayback(&playback);
+  playback.on = true;
   frame.resize(520, 340);
   QApplication::processEvents();
   EXPECT_TRUE(frame.mask().isEmpty());
-  fullScreenChannel = kNoFullScreen;
+  playback.on = false;
   frame.resize(500, 320);
   QApplication::processEvents();
   EXPECT_FALSE(frame.mask().contains(QPoint(0, 0)));
   EXPECT_TRUE(frame.mask().contains(QPoint(200, 150)));
+  frame.View()->SetPlayback(nullptr);
 
   frame.SetMinimumTrackSize(QSize(640, 400));
   EXPECT_EQ(frame.minimumSize(), QSize(640, 400));

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include "app/video/full_screen.h"
 #include "platform/message_ids.h"
 #include "platform/process_values.h"
 #include "skin/controls/control_factory.h"
@@ -236,7 +235,7 @@ bool PlaybackControlDialog::HandleKey(QEvent* event) {
     return true;
   }
   if (key->key() == Qt::Key_Escape) {
-    if ((fullScreenChannel == 0 || fullScreenChannel == 1) && onLeaveFullScreen) onLeaveFullScreen();
+    if (inFullScreen && onLeaveFullScreen) onLeaveFullScreen();
     return true;
   }
   return false;

@@ -59,6 +59,8 @@ class PlaybackControlDialog : public MessageWidget {
   // The pointer went from there to the rest of the screen: the countdown
   // starts at that moment. Further calls wait for the next PointerOver.
   void PointerLeft();
+  // Told by the full-screen switch: Esc leaves full screen only while on.
+  void SetInFullScreen(bool on) { inFullScreen = on; }
 
   // What the owner gives: the command of a button (ID_PANEL_*), leaving full
   // screen (Esc), ending the program (Alt+F4), and where the cursor is
@@ -98,6 +100,7 @@ class PlaybackControlDialog : public MessageWidget {
   WindowHandle viewProgress = 0, viewVolume = 0, viewRate = 0;
   int speedValue = -1;
   bool pointerOver = false;  // since the last PointerOver, not left yet
+  bool inFullScreen = false;
   // The controls and their places in the skin's panel, for FitControls.
   std::vector<QWidget*> fitted;
   std::vector<PanelItem> fittedItems;

@@ -12,7 +12,6 @@
 
 #include "app/child_view.h"
 #include "app/playback/playback_controller.h"
-#include "app/video/full_screen.h"
 #include "skin/local_strings.h"
 
 KeyListPage::KeyListPage(QWidget* frame, std::uint16_t language)
@@ -106,7 +105,7 @@ void ViewKeys::Run(PlayerKey action) {
     case PlayerKey::SnapshotMenu: {
       // Under the snapshot button when the bar shows it, else at the pointer.
       CButtonEx& button = view.Button(kBtnSnapshotMenu);
-      const bool onBar = button.isVisible() && fullScreenChannel == kNoFullScreen;
+      const bool onBar = button.isVisible() && !view.Playback().InFullScreen();
       const QPoint at = onBar ? button.mapToGlobal(QPoint(0, button.height())) : QCursor::pos();
       view.Snapshot().ShowSnapshotMenu(at);
       break;

@@ -9,8 +9,6 @@
 #include "app/video/movie_wnd_dlg.h"
 #include "platform/process_values.h"
 
-std::uint16_t fullScreenChannel = kNoFullScreen;
-
 QRect NearestScreenArea(const QRect& window, const QList<QRect>& screens) {
   QRect best;
   long long bestOverlap = 0;
@@ -52,12 +50,12 @@ int FullScreenSwitch::SetFullScreen(bool on, int channel) {
   parts.video0->fullScreen = on ? 1 : 0;
   if (!parts.player->IsOpen()) {
     parts.controlPanel->hide();
-    fullScreenChannel = kNoFullScreen;
+    SetChannel(kNoFullScreen);
     RestoreFrameAndPanels();
     return 1;
   }
   if (!on) {
-    fullScreenChannel = kNoFullScreen;
+    SetChannel(kNoFullScreen);
     parts.player->FullScreenChanged(false);
     parts.controlPanel->hide();
     RestoreFrameAndPanels();
@@ -65,7 +63,7 @@ int FullScreenSwitch::SetFullScreen(bool on, int channel) {
     return 1;
   }
 
-  fullScreenChannel = 0;
+  SetChannel(0);
   parts.player->FullScreenChanged(true);
   // Entering again while in full screen keeps the first rectangle: that is
   // where leaving goes.
@@ -91,6 +89,11 @@ int FullScreenSwitch::SetFullScreen(bool on, int channel) {
   remember(parts.listPanel, listWasVisible);
   parts.video0->update();
   return 1;
+}
+
+void FullScreenSwitch::SetChannel(std::uint16_t channel) {
+  fullScreenChannel = channel;
+  parts.controlPanel->SetInFullScreen(channel != kNoFullScreen);
 }
 
 bool FullScreenSwitch::ChannelOpen(int channel) const { return channel == 0 && parts.player->IsOpen(); }

@@ -14,9 +14,8 @@ class MovieWndDlg;
 class PlaybackControlDialog;
 class QWidget;
 
-// The channel shown in full screen; kNoFullScreen when none.
+// The channel of no full screen.
 inline constexpr std::uint16_t kNoFullScreen = 0xFFFF;
-extern std::uint16_t fullScreenChannel;
 
 // The monitor nearest to a window: the one it overlaps most, else the one
 // closest to its centre. An empty rectangle when there is no monitor.
@@ -46,6 +45,8 @@ class FullScreenSwitch {
   // Leaves full screen when a channel is in it (Esc, before a message).
   void LeaveFullScreen();
   bool Active() const { return fullScreenChannel != kNoFullScreen; }
+  // The channel shown in full screen; kNoFullScreen when none.
+  std::uint16_t Channel() const { return fullScreenChannel; }
   // The channel's recording is open and drawn (channel 0 only ever is).
   bool ChannelOpen(int channel) const;
   bool ChannelShowing(int channel) const;
@@ -60,9 +61,12 @@ class FullScreenSwitch {
 
  private:
   void RestoreFrameAndPanels();
+  // Sets the channel and tells the control panel whether full screen is on.
+  void SetChannel(std::uint16_t channel);
   QList<QRect> Screens() const;
 
   FullScreenParts parts;
+  std::uint16_t fullScreenChannel = kNoFullScreen;
   QRect savedFrame;
   QSize savedMinimumSize;  // the frame's, lifted while it covers a monitor
   bool mapWasVisible = false;

@@ -70,7 +70,7 @@ void MovieWndDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void MovieWndDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (switcher && channel == fullScreenChannel) {
+  if (switcher && channel == switcher->Channel()) {
     if (event->position().y() >= fullScreenArea.height - kControlPanelStrip)
       switcher->ShowControlPanel();
     else

@@ -33,6 +33,8 @@ class IViewPlayback : public IListingPlayback {
   // The open recording's position and length; -1 when nothing is open.
   virtual std::int64_t PositionUs() const { return -1; }
   virtual std::int64_t DurationUs() const { return -1; }
+  // A channel covers the monitor.
+  virtual bool InFullScreen() const { return false; }
 };
 
 class IViewSnapshot {

@@ -46,7 +46,6 @@ TEST(NearestScreenArea, OverlapFirstThenDistance) {
 class FullScreenTest : public BuiltSkinTest {
  protected:
   void SetUp() override {
-    fullScreenChannel = kNoFullScreen;
     frame.setWindowFlags(Qt::FramelessWindowHint);
     frame.setGeometry(kFrame);
     video0.SetOwner(view.Handle(), 0);
@@ -61,7 +60,6 @@ class FullScreenTest : public BuiltSkinTest {
     for (QWidget* w : {&mapPanel, &defog, &listPanel}) w->resize(200, 100);
     QApplication::processEvents();
   }
-  void TearDown() override { fullScreenChannel = kNoFullScreen; }
 
   void Layout() {
     ++layouts;
@@ -109,7 +107,7 @@ TEST_F(FullScreenTest, EnterAndLeaveRestoreTheFrameAndThePanels) {
     listPanel.setVisible(c.list);
     const int layoutsBefore = layouts;
     DoubleClick(video0);
-    EXPECT_EQ(fullScreenChannel, 0);
+    EXPECT_EQ(fullScreen.Channel(), 0);
     EXPECT_EQ(video0.fullScreen, 1);
     EXPECT_EQ(frame.geometry(), kLeftScreen);
     EXPECT_EQ(video0.geometry(), QRect(0, 0, 1600, 1200));
@@ -119,7 +117,7 @@ TEST_F(FullScreenTest, EnterAndLeaveRestoreTheFrameAndThePanels) {
     EXPECT_EQ(player.calls.last(), "FullScreen 1");
 
     DoubleClick(video0);
-    EXPECT_EQ(fullScreenChannel, kNoFullScreen);
+    EXPECT_EQ(fullScreen.Channel(), kNoFullScreen);
     EXPECT_EQ(video0.fullScreen, 0);
     EXPECT_EQ(frame.geometry(), kFrame);
     EXPECT_EQ(layouts, layoutsBefore + 1);
@@ -182,27 +180,27 @@ TEST_F(FullScreenTest, NothingHappensOutsideFullScreenWithoutAPicture) {
   Key(video0, QEvent::KeyRelease, Qt::Key_Escape);
   Key(panel, QEvent::KeyRelease, Qt::Key_Escape);
   fullScreen.LeaveFullScreen();
-  EXPECT_EQ(fullScreenChannel, kNoFullScreen);
+  EXPECT_EQ(fullScreen.Channel(), kNoFullScreen);
   EXPECT_EQ(frame.geometry(), kFrame);
   EXPECT_EQ(layouts, 1);
   // Open but not drawn yet: no full screen either.
   ASSERT_TRUE(player.Open("/card/", "0101123000012.mp4"));
   DoubleClick(video0);
-  EXPECT_EQ(fullScreenChannel, kNoFullScreen);
+  EXPECT_EQ(fullScreen.Channel(), kNoFullScreen);
 }
 
 TEST_F(FullScreenTest, EscLeavesAndAnEndedRecordingLeavesOnDoubleClick) {
   Open();
   DoubleClick(video0);
   Key(video0, QEvent::KeyRelease, Qt::Key_Escape);
-  EXPECT_EQ(fullScreenChannel, kNoFullScreen);
+  EXPECT_EQ(fullScreen.Channel(), kNoFullScreen);
   EXPECT_EQ(frame.geometry(), kFrame);
 
   DoubleClick(video0);
   player.Close();  // the recording ended or was stopped: still full screen
   EXPECT_EQ(frame.geometry(), kLeftScreen);
   DoubleClick(video0);
-  EXPECT_EQ(fullScreenChannel, kNoFullScreen);
+  EXPECT_EQ(fullScreen.Channel(), kNoFullScreen);
   EXPECT_EQ(video0.fullScreen, 0);
   EXPECT_EQ(frame.geometry(), kFrame);
 }
