@@ -13,11 +13,17 @@ var _markersArray = [];
 var _currentPosMarker = null;
 var _moveto_icon = "current-position.svg";
 var _path_icon = "leaflet/images/marker-icon.png";
+var _tiles = null;    // the tile layer
 var _program = null;  // the program's side of the web channel, once connected
 var _placed = false;   // the view has been put on the route or the position
 var _userMovedAt = -Infinity;  // when the user last panned or zoomed (ms)
 var _followPauseMs = 10000;     // the map leaves the view alone this long after
 var _routeMargin = 24;          // pixels kept free around a fitted route
+var _pinHeight = 41;            // the start marker's picture above its point
+var _routeBounds = null;        // the fitted route's bounds, while the fit holds
+var _fittedAt = -Infinity;      // when the route was last fitted (ms)
+var _offline = false;           // the program reports the computer offline
+var _tilesFailed = false;       // the last tile asked for did not load
 
 // The route arrives as "new google.maps.LatLng(lat, lng)" items: this is that
 // point type, over Leaflet's.
@@ -85,7 +91,10 @@ function initialize() {
   tiles.on("tileerror", function () { ShowTileNotice(true); });
   tiles.on("tileload", function () { ShowTileNotice(false); });
   tiles.addTo(_map);
+  _tiles = tiles;
   watchUser();
+  _map.on("resize", refitRoute);
+  if (typeof ResizeObserver !== "undefined") new ResizeObserver(syncSize).observe(_map.getContainer());
   _init = true;
   setInitVal("true");
 }
@@ -100,16 +109,47 @@ function watchUser() {
   });
 }
 
+// Leaflet keeps the page's size from its last look; a page laid out while
+// hidden (the panel being built) tells it nothing. This looks again, and a
+// new size fires the map's "resize".
+function syncSize() {
+  if (!_map) return;
+  var container = _map.getContainer(), size = _map.getSize();
+  // Only on a change: a look resets the view's exact centre to its pixel.
+  if (container.clientWidth !== size.x || container.clientHeight !== size.y) _map.invalidateSize({ animate: false });
+}
+
 function userMovedLately() { return Date.now() - _userMovedAt < _followPauseMs; }
 
-// One line over the map when tiles fail: the route and marker stay drawn on
-// the plain background beneath.
-function ShowTileNotice(show) {
+// One line over the map when tiles fail or the computer is offline: the
+// route and marker stay drawn on the plain background beneath.
+function ShowTileNotice(failed) {
+  _tilesFailed = failed;
+  updateTileNotice();
+}
+
+// The program tells the page the computer's network state. Back online, the
+// tiles that failed are asked for again.
+function ShowOffline(offline) {
+  var was = _offline;
+  _offline = offline === true;
+  if (was && !_offline) {
+    _tilesFailed = false;
+    if (_tiles) _tiles.redraw();
+  }
+  updateTileNotice();
+}
+
+function updateTileNotice() {
   var line = document.getElementById("tile_notice");
   if (!line) return;
-  if (show && !line.textContent)
-    line.textContent = settingsValue("tileNotice", "Map tiles could not be loaded; the route is shown without them.");
-  var display = show ? "block" : "none";
+  var text = "";
+  if (_offline)
+    text = settingsValue("offlineNotice", "No network connection: the route is shown without map tiles.");
+  else if (_tilesFailed)
+    text = settingsValue("tileNotice", "Map tiles could not be loaded; the route is shown without them.");
+  if (line.textContent !== text) line.textContent = text;
+  var display = text ? "block" : "none";
   if (line.style.display !== display) line.style.display = display;
 }
 
@@ -118,6 +158,11 @@ function inMiddle(point) {
   var size = _map.getSize();
   var p = _map.latLngToContainerPoint(point);
   return p.x >= size.x / 6 && p.x <= size.x * 5 / 6 && p.y >= size.y / 6 && p.y <= size.y * 5 / 6;
+}
+
+function routeInView() {
+  var route = _drivePath ? _drivePath.getBounds() : null;
+  return !!route && route.isValid() && _map.getBounds().contains(route);
 }
 
 function reinitialize() { loadScript(); }
@@ -135,18 +180,21 @@ function pathIcon() {
 var _animatedPanPixels = 16;
 
 // Called once a second while playing. The map pans back to the position only
-// when it leaves the middle two thirds of the view, and not while the user
-// has lately moved the map himself; the marker is made once and moved only when the position lands on another
+// when it leaves the middle two thirds of the view, not while the user has
+// lately moved the map himself, and not while the whole route is in view (the
+// position is on it, and a pan would push the rest of the route out); the
+// marker is made once and moved only when the position lands on another
 // pixel, so a car standing or crawling leaves the page nothing to draw again
 // (a pan to where the map already is moves nothing either).
 function MoveTo(newlat, newlng) {
   if (!_init) return;
   ShowNotice(false);
+  syncSize();
   var point = L.latLng(Number(newlat), Number(newlng));
   if (!_placed) {
     _map.setView(point, _map.getZoom(), { animate: false });
     _placed = true;
-  } else if (!inMiddle(point) && !userMovedLately()) {
+  } else if (!inMiddle(point) && !userMovedLately() && !routeInView()) {
     var shift = _map.latLngToLayerPoint(point).distanceTo(_map.latLngToLayerPoint(_map.getCenter()));
     _map.panTo(point, shift < _animatedPanPixels ? { animate: false } : undefined);
   }
@@ -161,14 +209,19 @@ function MoveTo(newlat, newlng) {
 function AddDrivePath(p, m) {
   if (!_init) reinitialize();
   if (_init) {
-    _drivePathCoordinates = p;
-    _driveMakerJSON = m;
+    _drivePathCoordinates = Array.isArray(p) ? p : [];
+    _driveMakerJSON = Array.isArray(m) ? m : [];
+    ForgetRouteSpeeds();  // they belong to the route before
     DoneDrivePath();
   }
 }
 
 function toLeafletPoint(p) {
-  return p && typeof p.toLeaflet === "function" ? p.toLeaflet() : L.latLng(p);
+  try {
+    return p && typeof p.toLeaflet === "function" ? p.toLeaflet() : L.latLng(p);
+  } catch (e) {
+    return null;
+  }
 }
 
 function markerClicked(item, event) {
@@ -187,10 +240,55 @@ function markerClicked(item, event) {
 function fitRoute(points) {
   var bounds = L.latLngBounds([]);
   for (var i = 0; i < points.length; ++i)
-    if (points[i].lat !== 0 || points[i].lng !== 0) bounds.extend(points[i]);
-  if (!bounds.isValid()) return;
-  _map.fitBounds(bounds, { padding: [_routeMargin, _routeMargin], maxZoom: 17, animate: false });
+    if (points[i]) bounds.extend(points[i]);
+  _routeBounds = bounds.isValid() ? bounds : null;
+  if (!_routeBounds) return;
+  fitBounds();
   _placed = true;
+}
+
+function fitBounds() {
+  syncSize();
+  // The start marker's pin stands above its point: room for it at the top.
+  _map.fitBounds(_routeBounds, { paddingTopLeft: [_routeMargin, _routeMargin + _pinHeight],
+                                 paddingBottomRight: [_routeMargin, _routeMargin], maxZoom: 17, animate: false });
+  _fittedAt = Date.now();
+}
+
+// The route may be fitted before the page has its final size (the panel is
+// still being laid out): a change of size fits it again, until the user
+// moves the map himself.
+function refitRoute() {
+  if (!_routeBounds) return;
+  if (_userMovedAt >= _fittedAt) {
+    _routeBounds = null;
+    return;
+  }
+  fitBounds();
+}
+
+// The route's points by sample index; null for a sample at 0, 0 (no fix).
+function routePoints() {
+  var points = [];
+  for (var k = 0; k < _drivePathCoordinates.length; ++k) {
+    var p = toLeafletPoint(_drivePathCoordinates[k]);
+    points.push(p && isFinite(p.lat) && isFinite(p.lng) && (p.lat !== 0 || p.lng !== 0) ? p : null);
+  }
+  return points;
+}
+
+// The runs of points between the samples without a fix.
+function routeRuns(points) {
+  var runs = [], run = [];
+  for (var i = 0; i <= points.length; ++i) {
+    if (i < points.length && points[i]) {
+      run.push(points[i]);
+    } else if (run.length) {
+      runs.push(run);
+      run = [];
+    }
+  }
+  return runs.length === 1 ? runs[0] : runs;
 }
 
 function DoneDrivePath() {
@@ -201,11 +299,12 @@ function DoneDrivePath() {
   if (_currentPosMarker) _map.removeLayer(_currentPosMarker);
   _currentPosMarker = null;
 
-  var points = [];
-  for (var k = 0; k < _drivePathCoordinates.length; ++k) points.push(toLeafletPoint(_drivePathCoordinates[k]));
-  _drivePath = L.polyline(points, { color: "#FF0000", opacity: 0.5, weight: 3 }).addTo(_map);
+  var points = routePoints();
+  _drivePath = L.polyline(routeRuns(points), { color: "#FF0000", opacity: 0.5, weight: 3, interactive: false })
+                   .addTo(_map);
   _placed = false;
   fitRoute(points);
+  DrawRouteSpeeds(points);
 
   for (var j = 0; j < _driveMakerJSON.length; ++j) {
     var item = _driveMakerJSON[j];

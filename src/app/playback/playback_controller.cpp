@@ -16,7 +16,11 @@
 
 PlaybackController::PlaybackController(IPlayer& player, ITransportView& view, IPlaybackHost& host, IMapPage& map,
                                        DataDirStruct& catalogue, RecordingList& list, std::uint16_t language)
-    : player(player), view(view), host(host), map(map), catalogue(catalogue), list(list), language(language) {}
+    : player(player), view(view), host(host), map(map), catalogue(catalogue), list(list), language(language) {
+  map.SetRouteSeekHandler([this](int second) { SeekToSecond(second); });
+}
+
+PlaybackController::~PlaybackController() { map.SetRouteSeekHandler({}); }
 
 bool PlaybackController::IsOpen() const { return player.IsOpen(); }
 
@@ -235,6 +239,7 @@ QString PlaybackController::TimeTipAt(double fraction) const {
 void PlaybackController::SetSpeedUnit(SpeedUnit value) {
   speedUnit = value;
   view.SetSpeedUnit(value);
+  map.RunScript(SpeedUnitScript(value == SpeedUnit::Mph));
   if (onRememberedChange) onRememberedChange();
   ShowSpeed(shownKnots);
   if (player.IsOpen() && captionSecond >= 0 && currentEntry && currentEntry->kind == KindAvi)

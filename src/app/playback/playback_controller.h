@@ -48,6 +48,7 @@ class PlaybackController {
 
   PlaybackController(IPlayer& player, ITransportView& view, IPlaybackHost& host, IMapPage& map,
                      DataDirStruct& catalogue, RecordingList& list, std::uint16_t language);
+  ~PlaybackController();
   PlaybackController(const PlaybackController&) = delete;
   PlaybackController& operator=(const PlaybackController&) = delete;
 
@@ -74,6 +75,8 @@ class PlaybackController {
   void SeekBySeconds(int seconds);
   void SeekToStart();
   void SeekToLastSecond();
+  // A click on the map's route: the start of that second of the track.
+  void SeekToSecond(int second);
   void RetryKeySeek();
   // ',': the previous picture, paused.
   void StepBack();
@@ -152,6 +155,8 @@ class PlaybackController {
   // repaired recording in a folder the user chooses, and adds it to the list.
   void SaveRepairedCopy(const QString& path, const QString& reason);
   void LoadSamples(const QString& key);
+  // The map's script of each sample's speed and time.
+  QString RouteSpeedsScriptOf(const GpsSample* track, int count) const;
   void TickSamples(std::int64_t positionUs);
   void TickEnd();
   void SelectPlayingRow(int row);
@@ -183,6 +188,7 @@ class PlaybackController {
   int mapState = 0;  // -1 page not ready, 1 route to hand over, 0 handed over or no samples
   QString routeText;
   QString markerText;
+  QString routeSpeedsScript;
   int rateStep = kNormalRateStep;
   int volume = kInitialVolume;
   GpsClockOffset clockOffset;

@@ -25,6 +25,8 @@ void PlaybackController::SeekToStart() { SeekToUs(0); }
 
 void PlaybackController::SeekToLastSecond() { SeekToUs(player.DurationUs() - kUsPerSecond); }
 
+void PlaybackController::SeekToSecond(int second) { SeekToUs(std::int64_t(second) * kUsPerSecond); }
+
 void PlaybackController::SeekToUs(std::int64_t targetUs) {
   if (list.RowCount() == 0 || !player.IsOpen()) return;
   const std::int64_t duration = player.DurationUs();

@@ -177,17 +177,35 @@ void PlaybackController::LoadSamples(const QString& key) {
     const std::vector<GpsSample> track(samples, samples + count);
     routeText = ::RouteText(track);
     markerText = ::MarkerText(track);
+    routeSpeedsScript = RouteSpeedsScriptOf(samples, count);
     map.SetTrackLength(count);
     mapState = map.CheckPageReady() == 1 ? 1 : -1;
   } else {
     samples = nullptr;
     routeText.clear();
     markerText.clear();
+    routeSpeedsScript.clear();
     // No track: a marker click has nothing to seek to.
     map.SetTrackLength(0);
     mapState = 0;
     map.RunScript(kShowNoticeScript);
   }
+}
+
+QString PlaybackController::RouteSpeedsScriptOf(const GpsSample* track, int count) const {
+  // The route's hover tip: the time in the recording and the clock of each
+  // second, and its speed when the sample is a fix.
+  std::vector<double> speeds;
+  QStringList times;
+  speeds.reserve(count);
+  for (int k = 0; k < count; ++k) {
+    speeds.push_back(track[k].ValidPosition() ? KnotsIn(SpeedUnit::Kmh, track[k].speedKnots) : -1.0);
+    const RecordingClock clock = RecordingClockAt(k, track, count, currentEntry, clockOffset);
+    QString time = DurationText(std::int64_t(k) * 1000000);
+    if (clock.valid) time += QStringLiteral("  ") + ClockText(clock.time);
+    times << time;
+  }
+  return RouteSpeedsScript(speeds, times);
 }
 
 void PlaybackController::SelectPlayingRow(int row) {

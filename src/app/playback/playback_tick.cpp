@@ -55,7 +55,12 @@ void PlaybackController::TickSamples(std::int64_t positionUs) {
     // Asked again once per second; the marker waits for the next one.
     mapState = map.CheckPageReady() == 1 ? 1 : -1;
   } else {
-    if (mapState == 1 && map.SendDrivePath(routeText, markerText) == 1) mapState = 0;
+    if (mapState == 1 && map.SendDrivePath(routeText, markerText) == 1) {
+      mapState = 0;
+      // The route's colours, its hover tip and the legend's unit.
+      map.RunScript(routeSpeedsScript);
+      map.RunScript(SpeedUnitScript(speedUnit == SpeedUnit::Mph));
+    }
     if (sample.ValidPosition()) {
       if (map.SendMoveTo(sample) == 1) map.RunScript(kHideNoticeScript);
     } else {

@@ -49,7 +49,7 @@ void MapBGDlg::Build(WindowHandle viewHandle, ResStorage& skin, std::uint16_t la
                rightRect, bottomRect, ComponentRect(skin, skin_component::kMapBrowser)};
   resize(panelRect.size());
   if (!mapView) {
-    mapView = new MapDlg(this);
+    mapView = new MapDlg(this, QString(), language);
     mapView->setGeometry(skinRects.map);
     mapView->mainWindow = Frame();
     mapView->SetOwner(view, 0);  // the main view names its position slider later

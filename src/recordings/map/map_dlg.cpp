@@ -20,10 +20,16 @@
 #include "platform/program_files.h"
 #include "platform/regular_file.h"
 #include "recordings/map/map_tiles.h"
+#include "skin/local_strings.h"
 
 namespace {
 
 constexpr int kEndScroll = 8;  // scroll code of a finished slider drag
+// The page's own texts.
+constexpr int kStringOfflineNotice = 300;
+constexpr int kStringTileNotice = 301;
+constexpr int kStringUnitKmh = 302;
+constexpr int kStringUnitMph = 303;
 constexpr qint64 kMapPageLimit = 1024 * 1024;  // the page is a few kilobytes; its scripts are files of their own
 const QString kSettingsScriptName = QStringLiteral("roavix-map-settings");
 
@@ -65,6 +71,7 @@ class MapPageBridge : public QObject {
   Q_INVOKABLE void markerClicked(const QString& idx, const QString& lat, const QString& lng) {
     dlg->OnMarkerClicked(idx, lat, lng);
   }
+  Q_INVOKABLE void routeClicked(int index) { dlg->OnRouteClicked(index); }
 
  private:
   MapDlg* dlg;
@@ -76,9 +83,10 @@ void PrepareMapBrowser() {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-MapDlg::MapDlg(QWidget* parent, const QString& pageFile)
+MapDlg::MapDlg(QWidget* parent, const QString& pageFile, std::uint16_t language)
     : QWebEngineView(parent),
-      pageUrl(QUrl::fromLocalFile(pageFile.isEmpty() ? BesideProgram(QStringLiteral("map/map.html")) : pageFile)) {
+      pageUrl(QUrl::fromLocalFile(pageFile.isEmpty() ? BesideProgram(QStringLiteral("map/map.html")) : pageFile)),
+      language(language) {
   profile = new QWebEngineProfile(QStringLiteral("RoavixMap"), this);
   profile->setHttpUserAgent(kMapUserAgent);
   mapPage = new MapWebPage(profile, this, pageUrl, [this] { OnLoadStarted(); });
@@ -121,6 +129,14 @@ void MapDlg::LoadMapPage() {
   settings[QStringLiteral("tileUrl")] = tiles;
   settings[QStringLiteral("attribution")] = kMapAttribution;
   settings[QStringLiteral("generation")] = ++loadGeneration;
+  const auto text = [this, &settings](const char* name, int number) {
+    const QString value = LoadLocalString(number, language);
+    if (!value.isEmpty()) settings[QLatin1String(name)] = value;
+  };
+  text("offlineNotice", kStringOfflineNotice);
+  text("tileNotice", kStringTileNotice);
+  text("unitKmh", kStringUnitKmh);
+  text("unitMph", kStringUnitMph);
   QWebEngineScript script;
   script.setName(kSettingsScriptName);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -148,16 +164,6 @@ void MapDlg::LoadMapPage() {
 bool MapDlg::IsOnline() const { return tilesLocal || ComputerOnline(); }
 
 int MapDlg::CheckPageReady() {
-  if (!IsOnline()) {
-    sawOffline = true;
-    return -1;
-  }
-  if (sawOffline) {
-    // Coming online: a fresh page, so that the map loads its tiles.
-    sawOffline = false;
-    LoadMapPage();
-    return -1;
-  }
   if (pageLoaded == 1 && initVal == QLatin1String("true")) return 1;
   // A page that finished loading without its map is loaded again; one still
   // loading is left to finish (reloading it on every tick could keep a slow
@@ -188,8 +194,15 @@ void MapDlg::OnMarkerClicked(const QString& idx, const QString& lat, const QStri
   emit markerSeek(index);
 }
 
+void MapDlg::OnRouteClicked(int index) {
+  if (trackLength <= 0 || index < 0 || index >= trackLength) return;
+  RouteClicked(index);
+  emit routeClicked(index);
+}
+
 void MapDlg::OnLoadStarted() {
   pageLoaded = 0;
+  ForgetOfflineShown();
   OnInitVal(QStringLiteral("false"));
   WatchFocusProxy();
 }

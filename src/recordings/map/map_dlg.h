@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWebEngineView>
+#include <cstdint>
 
 #include "platform/window_message.h"
 #include "recordings/map/map_page_base.h"
@@ -25,7 +26,9 @@ class MapDlg : public QWebEngineView, public MapPageBase {
   Q_OBJECT
  public:
   // pageFile: the page's file; empty for map/map.html beside the program.
-  explicit MapDlg(QWidget* parent = nullptr, const QString& pageFile = QString());
+  // The page's own texts (notices, speed units) are in `language`.
+  explicit MapDlg(QWidget* parent = nullptr, const QString& pageFile = QString(),
+                  std::uint16_t language = 1033);
   ~MapDlg() override;
 
   // The main view and the handle of its position slider: a click on a route
@@ -55,6 +58,8 @@ class MapDlg : public QWebEngineView, public MapPageBase {
   void initValChanged(const QString& value);
   // A marker click was forwarded to the owner (for tests and the log).
   void markerSeek(int index);
+  // The page reported a click on the route at a sample index.
+  void routeClicked(int index);
 
  protected:
   bool IsOnline() const override;
@@ -64,12 +69,14 @@ class MapDlg : public QWebEngineView, public MapPageBase {
   friend class MapPageBridge;
   void OnInitVal(const QString& value);
   void OnMarkerClicked(const QString& idx, const QString& lat, const QString& lng);
+  void OnRouteClicked(int index);
   void OnLoadStarted();
   void OnLoadFinished(bool ok);
   void WatchFocusProxy();
   bool HandleKey(QEvent* event);
 
   QUrl pageUrl;
+  std::uint16_t language;
   QWebEngineProfile* profile = nullptr;
   QWebEnginePage* mapPage = nullptr;
   QWebChannel* channel = nullptr;
@@ -79,7 +86,6 @@ class MapDlg : public QWebEngineView, public MapPageBase {
   int pageLoaded = 0;
   int loadGeneration = 0;   // counts the page's loads
   QString initVal = QStringLiteral("false");
-  bool sawOffline = false;  // an offline answer since the last reload
   bool tilesLocal = false;  // the page's tiles are files on this computer
   QPointer<QWidget> watchedProxy;
 };

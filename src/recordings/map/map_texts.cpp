@@ -1,5 +1,8 @@
 #include "recordings/map/map_texts.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
 #include <cstdlib>
 
 QString MapCoordinateText(std::int32_t degrees, std::int32_t micro, char hemisphere) {
@@ -47,4 +50,17 @@ QString MoveToScript(const GpsSample& sample) {
 
 QString DrivePathScript(const QString& routeText, const QString& markerText) {
   return QStringLiteral("javascript:AddDrivePath(%1, %2);").arg(routeText, markerText);
+}
+
+QString RouteSpeedsScript(const std::vector<double>& speedsKmh, const QStringList& times) {
+  QJsonArray speeds;
+  for (double v : speedsKmh) speeds.append(std::isfinite(v) && v >= 0 ? std::round(v * 10) / 10 : -1.0);
+  const auto json = [](const QJsonArray& array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+  };
+  return QStringLiteral("javascript:SetRouteSpeeds(%1, %2);").arg(json(speeds), json(QJsonArray::fromStringList(times)));
+}
+
+QString SpeedUnitScript(bool mph) {
+  return mph ? QStringLiteral("javascript:SetSpeedUnit(\"mph\");") : QStringLiteral("javascript:SetSpeedUnit(\"kmh\");");
 }

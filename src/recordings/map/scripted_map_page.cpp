@@ -2,7 +2,6 @@
 
 int ScriptedMapPage::CheckPageReady() {
   ++readyChecks;
-  if (!online) return -1;
   int answer = readyWhenEmpty;
   if (!readyAnswers.empty()) {
     answer = readyAnswers.front();

@@ -12,7 +12,7 @@ class ScriptedMapPage : public MapPageBase {
   // Set by the test.
   bool online = true;
   bool loaded = true;               // false: RunScript drops every text and gives 1
-  std::deque<int> readyAnswers;     // CheckPageReady's answers when online, front first
+  std::deque<int> readyAnswers;     // CheckPageReady's answers, front first
   int readyWhenEmpty = 1;           // the answer once readyAnswers is used up
 
   // Kept for the test.
@@ -23,6 +23,8 @@ class ScriptedMapPage : public MapPageBase {
 
   int CheckPageReady() override;
   int RunScript(const QString& script) override;
+  // A click on the route at a sample index, as the page would report it.
+  void ClickRoute(int index) { RouteClicked(index); }
 
  protected:
   bool IsOnline() const override { return online; }

@@ -248,22 +248,28 @@ TEST_F(PlaybackTest, TickFollowsTheGpsSecond) {
   player.SetPosition(0.2, 0.04);
   controller.Tick();
   EXPECT_EQ(controller.LastSecond(), 0);
-  // The page was ready: the route goes first, then the marker moves.
-  ASSERT_EQ(map.scripts.size(), 3);
+  // The page was ready: the route goes first with its speeds and unit, then
+  // the marker moves.
+  ASSERT_EQ(map.scripts.size(), 5);
   EXPECT_TRUE(map.scripts[0].startsWith("javascript:AddDrivePath([new google.maps.LatLng("));
-  EXPECT_EQ(map.scripts[1], "javascript:MoveTo(37.566666, 126.977963);");
-  EXPECT_EQ(map.scripts[2], "javascript:ShowNotice(false);");
+  // Each sample's km/h (10 to 14 knots), its time in the recording and its clock.
+  EXPECT_EQ(map.scripts[1], "javascript:SetRouteSpeeds([18.5,20.4,22.2,24.1,25.9], [\"0:00  2014/01/01 16:30:00\","
+                            "\"0:01  2014/01/01 16:30:01\",\"0:02  2014/01/01 16:30:02\",\"0:03  2014/01/01 16:30:03\","
+                            "\"0:04  2014/01/01 16:30:04\"]);");
+  EXPECT_EQ(map.scripts[2], "javascript:SetSpeedUnit(\"kmh\");");
+  EXPECT_EQ(map.scripts[3], "javascript:MoveTo(37.566666, 126.977963);");
+  EXPECT_EQ(map.scripts[4], "javascript:ShowNotice(false);");
   EXPECT_EQ(controller.MapState(), 0);
   EXPECT_EQ(view.speedText, "    19");  // 10 knots, rounded
   EXPECT_EQ(view.panelSpeed, 19);
   // The same second again: nothing more.
   player.SetPosition(0.7, 0.14);
   controller.Tick();
-  EXPECT_EQ(map.scripts.size(), 3);
+  EXPECT_EQ(map.scripts.size(), 5);
   EXPECT_EQ(view.progress, 21);
   player.SetPosition(1.1, 0.22);
   controller.Tick();
-  EXPECT_EQ(map.scripts.size(), 5);
+  EXPECT_EQ(map.scripts.size(), 7);
   EXPECT_EQ(view.speedText, "    20");  // 11 knots
   EXPECT_EQ(player.captionCalls, 0);    // captions are for AVI recordings
 }
@@ -309,6 +315,49 @@ TEST_F(PlaybackTest, TheSpeedUnitSwitchesTheReadoutAtOnce) {
   EXPECT_EQ(view.speedText, "    ---");
 }
 
+// Offline the route and the position go to the page all the same; the page
+// hears of the network state first and shows its one-line notice.
+TEST_F(PlaybackTest, OfflineTheRouteAndThePositionAreStillSent) {
+  map.online = false;
+  Add("0101123000012.mp4", 150, Drive(5));
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  EXPECT_EQ(controller.MapState(), 1);
+  map.scripts.clear();
+  player.SetPosition(0.2, 0.04);
+  controller.Tick();
+  ASSERT_EQ(map.scripts.size(), 6);
+  EXPECT_EQ(map.scripts[0], "javascript:ShowOffline(true);");
+  EXPECT_TRUE(map.scripts[1].startsWith("javascript:AddDrivePath("));
+  EXPECT_EQ(map.scripts[4], "javascript:MoveTo(37.566666, 126.977963);");
+  EXPECT_EQ(map.scripts[5], "javascript:ShowNotice(false);");
+  EXPECT_EQ(map.scripts.filter("ShowNotice(true)").size(), 0);
+  map.online = true;
+  player.SetPosition(1.2, 0.24);
+  controller.Tick();
+  EXPECT_EQ(map.scripts[6], "javascript:ShowOffline(false);");
+}
+
+// A click on the route seeks to the start of the sample's second; the unit
+// toggle reaches the page at once.
+TEST_F(PlaybackTest, ARouteClickSeeksToItsSecondAndTheUnitReachesThePage) {
+  Add("0101123000012.mp4", 150, Drive(5));
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  player.durationUs = 5000000;
+  player.calls.clear();
+  map.ClickRoute(3);
+  EXPECT_EQ(player.calls, QStringList{QString("Seek %1").arg(3.0 / 5)});
+  EXPECT_EQ(view.progress, 90);
+  map.ClickRoute(4);  // the last second is the end's target
+  EXPECT_EQ(player.calls.last(), QString("Seek %1").arg(4.0 / 5));
+  map.scripts.clear();
+  controller.ToggleSpeedUnit();
+  EXPECT_EQ(map.scripts, QStringList{"javascript:SetSpeedUnit(\"mph\");"});
+  controller.StopPlayback();
+  player.calls.clear();
+  map.ClickRoute(1);  // nothing open: no track, no seek
+  EXPECT_TRUE(player.calls.isEmpty());
+}
+
 TEST_F(PlaybackTest, MapNotReadyIsAskedAgainOncePerSecond) {
   Add("0101123000012.mp4", 150, Drive(5));
   map.readyAnswers = {-1, -1};  // at opening and at second 0
@@ -327,7 +376,7 @@ TEST_F(PlaybackTest, MapNotReadyIsAskedAgainOncePerSecond) {
   player.SetPosition(2.1, 0.42);
   controller.Tick();
   EXPECT_EQ(controller.MapState(), 0);
-  ASSERT_EQ(map.scripts.size(), 3);
+  ASSERT_EQ(map.scripts.size(), 5);
   EXPECT_TRUE(map.scripts[0].startsWith("javascript:AddDrivePath("));
   EXPECT_EQ(map.readyChecks, 3);
 }

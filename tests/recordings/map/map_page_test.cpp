@@ -1,144 +1,13 @@
 // The real map page in Qt WebEngine: the route, the markers, the notice, a
 // marker click, the offline start and the tiles from a folder.
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QImage>
-#include <QMutex>
-#include <QPainter>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlRequestInterceptor>
-#include <functional>
-#include <gtest/gtest.h>
 
-#include "platform/app_settings.h"
 #include "platform/message_ids.h"
 #include "platform/window_message.h"
-#include "recordings/map/map_dlg.h"
-#include "recordings/map/map_texts.h"
-#include "skin/local_strings.h"
+#include "recordings/map/map_page_fixture.h"
 #include "support/message_recorder.h"
 
 namespace {
-
-// A guard against a page that never answers; no test measures time.
-constexpr int kPatienceMs = 60000;
-
-bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(kPatienceMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-QVariant Eval(MapDlg& map, const QString& script) {
-  QVariant result;
-  bool done = false;
-  map.page()->runJavaScript(script, [&](const QVariant& v) {
-    result = v;
-    done = true;
-  });
-  EXPECT_TRUE(WaitFor([&] { return done; })) << script.toStdString();
-  return result;
-}
-
-// Records every request the page makes; blocks those to the network.
-class RequestLog : public QWebEngineUrlRequestInterceptor {
- public:
-  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    const QUrl url = info.requestUrl();
-    QMutexLocker lock(&mutex);
-    urls << url;
-    if (url.scheme() == "http" || url.scheme() == "https") info.block(true);
-  }
-  QList<QUrl> Urls() {
-    QMutexLocker lock(&mutex);
-    return urls;
-  }
-
- private:
-  QMutex mutex;
-  QList<QUrl> urls;
-};
-
-
-GpsSample Valid(double lat, double lng) {
-  GpsSample s;
-  s.status = 'A';
-  s.isRmc = 1;
-  s.latHemisphere = lat < 0 ? 'S' : 'N';
-  s.lngHemisphere = lng < 0 ? 'W' : 'E';
-  const auto micro = [](double v) { return std::int32_t(std::llround(std::fabs(v) * 1e6)) % 1000000; };
-  s.latDegrees = std::int32_t(lat);
-  s.latMicro = micro(lat);
-  s.lngDegrees = std::int32_t(lng);
-  s.lngMicro = micro(lng);
-  return s;
-}
-
-std::vector<GpsSample> Drive() {
-  std::vector<GpsSample> samples;
-  for (int k = 0; k < 6; ++k) samples.push_back(Valid(48.1173 + 0.0004 * k, 11.51666 + 0.0006 * k));
-  samples[0].status = 'V';  // the start marker is the first valid sample: index 1
-  return samples;
-}
-
-class MapPageTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    const QString bin = qEnvironmentVariable("ROAVIX_BIN_DIR");
-    ASSERT_TRUE(LoadStringBundle(bin + "/" + StringBundleFileName())) << "string bundle in " << bin.toStdString();
-  }
-  static void TearDownTestSuite() { UnloadStringBundle(); }
-
-  void SetUp() override {
-    ASSERT_TRUE(tiles.isValid());
-    WriteSetting("Settings/Map", "tileUrl", QString());
-    WriteSetting("Settings/Map", "network", "auto");
-  }
-
-  // A small folder of tiles around the test drive: zooms 14 to 17 (the view
-  // fitted to the route), 3 x 3 tiles each.
-  void WriteTiles() {
-    for (int z = 14; z <= 17; ++z) WriteTiles(z);
-  }
-  void WriteTiles(int z) {
-    const int n = 1 << z;
-    const double lat = 48.1173 * M_PI / 180;
-    const int cx = int((11.51666 + 180) / 360 * n);
-    const int cy = int((1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / M_PI) / 2 * n);
-    for (int x = cx - 1; x <= cx + 1; ++x)
-      for (int y = cy - 1; y <= cy + 1; ++y) {
-        QDir().mkpath(tiles.filePath(QString("%1/%2").arg(z).arg(x)));
-        QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(QColor(230, 236, 220));
-        tile.save(tiles.filePath(QString("%1/%2/%3.png").arg(z).arg(x).arg(y)));
-      }
-  }
-
-  std::unique_ptr<MapDlg> OpenMap(RequestLog* log = nullptr) {
-    auto map = std::make_unique<MapDlg>(nullptr, qEnvironmentVariable("ROAVIX_BIN_DIR") + "/map/map.html");
-    if (log) map->Profile()->setUrlRequestInterceptor(log);
-    map->resize(480, 360);
-    map->show();
-    return map;
-  }
-
-  static bool Ready(MapDlg& map) { return map.PageLoaded() == 1 && map.InitVal() == "true"; }
-  // Ready, and the map has taken the window's size: a resize after the first
-  // position would pan the map by a fraction of a pixel.
-  static bool ReadyAtSize(MapDlg& map) {
-    return Ready(map) && Eval(map, "_map.getSize().x === innerWidth && _map.getSize().y === innerHeight && "
-                                   "innerWidth === 480 && innerHeight === 360").toBool();
-  }
-
-  QTemporaryDir tiles;
-};
 
 TEST_F(MapPageTest, ThePageHasItsElementsAndReportsItsMap) {
   auto map = OpenMap();
@@ -213,7 +82,7 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
 
   ASSERT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 1);
   ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_drivePath !== null").toBool(); }));
-  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
+  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path:not(.leaflet-interactive)').length").toInt(), 1);
   // The view fits the whole route with a margin: closer in than the opening zoom.
   EXPECT_TRUE(Eval(*map, "_map.getBounds().pad(-0.02).contains(_drivePath.getBounds())").toBool());
   EXPECT_GT(Eval(*map, "_map.getZoom()").toInt(), 14);
@@ -249,7 +118,7 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
     return Eval(*map, "getComputedStyle(document.getElementById('tile_notice')).display").toString() == "block";
   }));
   EXPECT_FALSE(Eval(*map, "document.getElementById('tile_notice').textContent").toString().isEmpty());
-  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
+  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path:not(.leaflet-interactive)').length").toInt(), 1);
   EXPECT_EQ(map->RunScript(kShowNoticeScript), 0);
   EXPECT_TRUE(WaitFor([&] {
     return Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString() == "visible";
@@ -277,7 +146,7 @@ TEST_F(MapPageTest, RouteMarkersNoticeAndMarkerClick) {
   // A new route replaces the old one and the current-position marker.
   ASSERT_EQ(map->SendDrivePath(RouteText({drive[3], drive[4]}), "[]"), 1);
   ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_drivePath.getLatLngs().length").toInt() == 2; }));
-  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path').length").toInt(), 1);
+  EXPECT_EQ(Eval(*map, "document.querySelectorAll('.leaflet-overlay-pane path:not(.leaflet-interactive)').length").toInt(), 1);
   EXPECT_EQ(Eval(*map, "_markersArray.length + (_currentPosMarker ? 1 : 0)").toInt(), 0);
 }
 
@@ -364,27 +233,37 @@ TEST_F(MapPageTest, TheMapFollowsThePositionOutOfTheMiddleUnlessTheUserMovedIt) 
   }
 }
 
-TEST_F(MapPageTest, OfflineStartShowsTheNoticeAndComingOnlineDrawsTheRoute) {
+// Offline the map exists all the same (its library is the program's): the
+// route and the position are drawn on the plain background with a one-line
+// notice in the view's language; back online the tiles are asked for again.
+TEST_F(MapPageTest, OfflineTheRouteIsDrawnWithAOneLineNoticeAndOnlineTheTilesComeBack) {
   WriteSetting("Settings/Map", "network", "offline");
   RequestLog log;
-  auto map = OpenMap(&log);
-  ASSERT_TRUE(WaitFor([&] { return map->PageLoaded() == 1; }));
+  auto map = OpenMap(&log, kLangRussian);
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
   const std::vector<GpsSample> drive = Drive();
   map->SetTrackLength(int(drive.size()));
-  EXPECT_EQ(map->CheckPageReady(), -1);
-  EXPECT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 0);
-  EXPECT_EQ(map->SendMoveTo(drive[1]), 0);
-  EXPECT_EQ(Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString(), "visible");
-  EXPECT_EQ(Eval(*map, "_drivePath === null && _currentPosMarker === null").toBool(), true);
-
-  // Online: the next check reloads the page; a later one finds the map.
-  WriteSetting("Settings/Map", "network", "online");
-  EXPECT_EQ(map->CheckPageReady(), -1);
-  EXPECT_EQ(map->PageLoaded(), 0);
-  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
   EXPECT_EQ(map->CheckPageReady(), 1);
   EXPECT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 1);
-  EXPECT_TRUE(WaitFor([&] { return Eval(*map, "_drivePath ? _drivePath.getLatLngs().length : 0").toInt() == 6; }));
+  EXPECT_EQ(map->SendMoveTo(drive[1]), 1);
+  EXPECT_EQ(map->RunScript(kHideNoticeScript), 0);
+  ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_currentPosMarker !== null").toBool(); }));
+  EXPECT_EQ(Eval(*map, "_drivePath.getLatLngs().length").toInt(), 6);
+  EXPECT_EQ(Eval(*map, "getComputedStyle(document.getElementById('notice')).visibility").toString(), "hidden");
+  const QString line = "getComputedStyle(document.getElementById('tile_notice')).display + '|' + "
+                       "document.getElementById('tile_notice').textContent";
+  EXPECT_EQ(Eval(*map, line).toString(), "block|" + LoadLocalString(300, kLangRussian));
+  const int loads = map->PageLoads();
+
+  // Online: no reload (the route stays); the failed tiles are asked again,
+  // and when they fail the notice says so.
+  WriteSetting("Settings/Map", "network", "online");
+  const qsizetype asked = log.Urls().size();
+  EXPECT_EQ(map->SendMoveTo(drive[2]), 1);
+  EXPECT_TRUE(WaitFor([&] { return Eval(*map, line).toString() == "block|" + LoadLocalString(301, kLangRussian); }));
+  EXPECT_GT(log.Urls().size(), asked);
+  EXPECT_EQ(map->PageLoads(), loads);
+  EXPECT_EQ(Eval(*map, "_drivePath.getLatLngs().length").toInt(), 6);
 }
 
 TEST_F(MapPageTest, TilesFromAFolderNeedNoNetwork) {

@@ -1,4 +1,6 @@
 // The texts the program hands to the map page, and the scripted page's rules.
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "platform/network_state.h"
@@ -76,6 +78,16 @@ TEST(MapTexts, Scripts) {
   EXPECT_EQ(DrivePathScript("[a]", "[]"), QString("javascript:AddDrivePath([a], []);"));
   EXPECT_EQ(kShowNoticeScript, QString("javascript:ShowNotice(true);"));
   EXPECT_EQ(kHideNoticeScript, QString("javascript:ShowNotice(false);"));
+  EXPECT_EQ(SpeedUnitScript(true), QString("javascript:SetSpeedUnit(\"mph\");"));
+  EXPECT_EQ(SpeedUnitScript(false), QString("javascript:SetSpeedUnit(\"kmh\");"));
+}
+
+// Speeds are numbers with one decimal (anything else is unknown, -1); texts
+// are JSON strings, so that a quote or a script tag stays text.
+TEST(MapTexts, RouteSpeedsAreNumbersAndEscapedStrings) {
+  EXPECT_EQ(RouteSpeedsScript({18.52, 0, -3, std::nan(""), std::numeric_limits<double>::infinity()}, {"0:00", "a\"b\\", "</script>", "%1", "\n"}),
+            QString("javascript:SetRouteSpeeds([18.5,0,-1,-1,-1], [\"0:00\",\"a\\\"b\\\\\",\"</script>\",\"%1\",\"\\n\"]);"));
+  EXPECT_EQ(RouteSpeedsScript({}, {}), QString("javascript:SetRouteSpeeds([], []);"));
 }
 
 struct PageCase {
@@ -85,13 +97,15 @@ struct PageCase {
   QStringList scripts;
 };
 
-TEST(ScriptedMapPage, OfflineShowsTheNoticeAndAnUnloadedPageDropsTexts) {
+TEST(ScriptedMapPage, OfflineDrawsWithTheOneLineNoticeAndAnUnloadedPageDropsTexts) {
   const GpsSample s = Sample('A', 'N', 1, 0, 'E', 2, 0);
   const PageCase cases[] = {
       {"online", true, true, 1, 1,
        {"javascript:MoveTo(1.000000, 2.000000);", "javascript:AddDrivePath([r], [m]);"}},
-      {"offline", false, true, 0, 0, {kShowNoticeScript, kShowNoticeScript}},
+      {"offline: told once, then the move and the route as online", false, true, 1, 1,
+       {kShowOfflineScript, "javascript:MoveTo(1.000000, 2.000000);", "javascript:AddDrivePath([r], [m]);"}},
       {"online, still loading", true, false, 1, 0, {}},
+      {"offline, still loading", false, false, 1, 0, {}},
   };
   for (const auto& c : cases) {
     ScriptedMapPage page;
@@ -103,11 +117,40 @@ TEST(ScriptedMapPage, OfflineShowsTheNoticeAndAnUnloadedPageDropsTexts) {
   }
 }
 
-TEST(ScriptedMapPage, ReadyAnswersAndReloads) {
+TEST(ScriptedMapPage, ThePageHearsWhenTheComputerGoesOfflineAndComesBack) {
+  const GpsSample s = Sample('A', 'N', 1, 0, 'E', 2, 0);
   ScriptedMapPage page;
   page.online = false;
-  EXPECT_EQ(page.CheckPageReady(), -1);
-  EXPECT_EQ(page.reloads, 0);  // offline: no reload
+  page.loaded = false;
+  page.SendMoveTo(s);  // dropped: told again once the page runs texts
+  page.loaded = true;
+  page.SendMoveTo(s);
+  page.SendMoveTo(s);
+  page.online = true;
+  page.SendMoveTo(s);
+  page.SendMoveTo(s);
+  const QString move = "javascript:MoveTo(1.000000, 2.000000);";
+  EXPECT_EQ(page.scripts, QStringList({kShowOfflineScript, move, move, kHideOfflineScript, move, move}));
+}
+
+TEST(ScriptedMapPage, ARouteClickWithinTheTrackSeeks) {
+  ScriptedMapPage page;
+  std::vector<int> seeks;
+  page.SetRouteSeekHandler([&](int second) { seeks.push_back(second); });
+  page.ClickRoute(2);  // no track
+  page.SetTrackLength(5);
+  for (int index : {-1, 0, 4, 5, 70000}) page.ClickRoute(index);
+  EXPECT_EQ(seeks, std::vector<int>({0, 4}));
+  page.SetRouteSeekHandler({});
+  page.ClickRoute(1);
+  EXPECT_EQ(seeks.size(), 2u);
+}
+
+TEST(ScriptedMapPage, ReadyAnswersAndReloads) {
+  ScriptedMapPage page;
+  page.online = false;  // the map needs no network to be ready
+  page.readyAnswers = {1};
+  EXPECT_EQ(page.CheckPageReady(), 1);
   page.online = true;
   page.readyAnswers = {-1, 1};
   EXPECT_EQ(page.CheckPageReady(), -1);
