@@ -3,9 +3,13 @@
 // unit change the grouping and its texts, and toggled off the list is as it
 // was. The recordings' own rows keep their numbers throughout.
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "platform/app_settings.h"
@@ -13,6 +17,7 @@
 #include "real_view_fixture.h"
 #include "recordings/recording_file.h"
 #include "support/qt_printers.h"
+#include "support/test_paths.h"
 #include "support/trip_card.h"
 
 namespace {
@@ -83,11 +88,19 @@ TEST_F(TripRowsTest, TheToggleGroupsTheRowsUnderTripsAndOffRestoresTheList) {
   const QStringList shown = Shown();
   // The three recordings' span (the last one ends 5.005 s after 12:30:12),
   // their route's length and top speed.
-  EXPECT_TRUE(QRegularExpression(R"(^\[Trip 01-01 12:30:00 – 12:30:17 · \d+\.\d km · up to \d+ km/h\]$)")
+  EXPECT_TRUE(QRegularExpression(R"(^\[Trip 01-01 12:30:00 – 12:30:17 · \d+0 m · up to \d+ km/h\]$)")
                   .match(shown[0])
                   .hasMatch())
       << shown[0].toStdString();
   EXPECT_TRUE(shown[6].contains("Unfinished recording")) << shown[6].toStdString();
+  // The same length and top speed as the tool's trips.
+  const ProcessRun tool = RunProgram(TestBinFile("roavix-tool"), {"trips", card->path()});
+  ASSERT_EQ(tool.exitCode, 0) << tool.err.constData();
+  const QJsonObject first = QJsonDocument::fromJson(tool.out).object()["trips"].toArray()[0].toObject();
+  EXPECT_TRUE(shown[0].contains(QString(" %1 m ").arg(std::round(first["distanceMetres"].toDouble() / 10) * 10)))
+      << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(QString("up to %1 km/h").arg(std::round(first["maxSpeedKmh"].toDouble()))))
+      << shown[0].toStdString();
   // The list's rows are the recordings still: the headings are not rows.
   EXPECT_EQ(Keys(), kNames);
   SkinRecordingList& rows = view->ListPanel().Rows();
@@ -101,7 +114,7 @@ TEST_F(TripRowsTest, TheToggleGroupsTheRowsUnderTripsAndOffRestoresTheList) {
 
   // In mph the distance is in miles.
   view->OnSpeedUnitShown(true);
-  EXPECT_TRUE(QRegularExpression(R"( \d+\.\d mi · up to \d+ mph\]$)").match(Shown()[0]).hasMatch())
+  EXPECT_TRUE(QRegularExpression(R"( 0\.\d\d mi · up to \d+ mph\]$)").match(Shown()[0]).hasMatch())
       << Shown()[0].toStdString();
   view->OnSpeedUnitShown(false);
 

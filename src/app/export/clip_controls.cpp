@@ -1,12 +1,13 @@
 #include "app/export/clip_controls.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
 // The slider's thumb is this wide: its centre never comes nearer the ends.
 constexpr int kThumbHalf = 6;
-constexpr int kButtonGap = 8, kButtonSize = 24;
+constexpr int kButtonSize = 22;
 const QColor kInColour(120, 220, 120), kOutColour(240, 140, 90), kSpanColour(153, 216, 234, 70);
 
 }  // namespace
@@ -51,9 +52,10 @@ ClipControls::ClipControls(QWidget* bar) : button(new QToolButton(bar)), strip(n
   button->show();
 }
 
-void ClipControls::Place(const QRect& mapButton, const QRect& slider) {
-  button->setGeometry(mapButton.right() + 1 + kButtonGap, mapButton.center().y() - kButtonSize / 2, kButtonSize,
-                      kButtonSize);
+void ClipControls::Place(const QRect& mapButton, const QRect& sliderPanel, const QRect& slider) {
+  const int middle = (mapButton.right() + 1 + sliderPanel.left()) / 2;
+  button->setGeometry(std::max(mapButton.right() + 1, middle - kButtonSize / 2), mapButton.center().y() - kButtonSize / 2,
+                      kButtonSize, kButtonSize);
   strip->setGeometry(slider);
   strip->raise();
 }

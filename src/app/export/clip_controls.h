@@ -28,8 +28,9 @@ class ClipControls {
   explicit ClipControls(QWidget* bar);
   QToolButton& Button() { return *button; }
   ClipMarksStrip& Strip() { return *strip; }
-  // Beside the map button, and over the progress slider (bar coordinates).
-  void Place(const QRect& mapButton, const QRect& slider);
+  // In the gap between the map button and the panel of the volume and
+  // rate sliders, and over the progress slider (bar coordinates).
+  void Place(const QRect& mapButton, const QRect& sliderPanel, const QRect& slider);
 
  private:
   QToolButton* button;

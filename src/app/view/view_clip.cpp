@@ -38,7 +38,9 @@ void CChildView::BuildClipControls() {
 }
 
 void CChildView::PlaceClipControls() {
-  if (clipControls) clipControls->Place(buttons[kBtnMap].geometry(), sliders[kSliderProgress].geometry());
+  if (clipControls)
+    clipControls->Place(buttons[kBtnMap].geometry(), labels[kLblSubPanel].geometry(),
+                        sliders[kSliderProgress].geometry());
 }
 
 QToolButton* CChildView::ClipButton() const { return clipControls ? &clipControls->Button() : nullptr; }

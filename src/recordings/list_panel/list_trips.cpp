@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "recordings/data_dir.h"
 #include "recordings/gps_track.h"
@@ -14,9 +15,12 @@ namespace {
 constexpr int kTripHeadingString = 322, kTripTipString = 323, kUnfinishedHeadingString = 324;
 constexpr double kMetresPerMile = 1609.344, kKmhPerMph = 1.609344;
 
+// Short trips in metres (to 10 m) or hundredths of a mile, longer ones to
+// a tenth, from 10 on whole.
 QString Distance(double metres, bool miles) {
+  if (!miles && metres < 1000) return QString::number(std::round(metres / 10) * 10, 'f', 0) + " m";
   const double v = miles ? metres / kMetresPerMile : metres / 1000;
-  return QString::number(v, 'f', v < 10 ? 1 : 0) + (miles ? " mi" : " km");
+  return QString::number(v, 'f', v < 1 ? 2 : v < 10 ? 1 : 0) + (miles ? " mi" : " km");
 }
 
 QString Speed(double kmh, bool miles) {

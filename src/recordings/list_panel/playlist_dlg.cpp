@@ -21,7 +21,7 @@ constexpr int kHeadingType = 161, kHeadingDate = 162, kHeadingName = 235;
 constexpr int kAddTooltip = 201, kDeleteTooltip = 202, kCloseTooltip = 198;
 constexpr int kMenuFolder = 176, kMenuFiles = 177;
 constexpr int kTripsText = 320, kTripsTooltip = 321;
-// The trip toggle sits in the bar this far right of the close button.
+// The trip toggle sits in the bar this far right of the delete button.
 constexpr int kTripsButtonGap = 10;
 constexpr int kListFontPixels = 15;
 
@@ -131,9 +131,9 @@ void PlaylistDlg::BuildTripsButton() {
 void PlaylistDlg::PlaceTripsButton() {
   if (!tripsButton) return;
   const QSize size = tripsButton->sizeHint();
-  const QRect close = closeButton.geometry();
+  const QRect del = deleteButton.geometry();
   const int height = std::min(size.height(), bar.height());
-  tripsButton->setGeometry(close.right() + 1 + kTripsButtonGap, (bar.height() - height) / 2, size.width(), height);
+  tripsButton->setGeometry(del.right() + 1 + kTripsButtonGap, del.center().y() - height / 2, size.width(), height);
 }
 
 int PlaylistDlg::RowAt(int widgetRow) const {
