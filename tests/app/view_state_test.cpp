@@ -28,6 +28,7 @@ TEST(ViewState, BadValuesGiveTheirDefaults) {
       {"speedUnit", "knots", false},  {"lastFolder", folder.path(), true},
       {"lastFolder", folder.filePath("gone"), false},                 {"lastFolder", "relative/dir", false},
       {"listShown", "false", true},   {"listShown", "0", false},      {"mapShown", "false", true},
+      {"tripsShown", "true", true},   {"tripsShown", "on", false},
       {"listPosition", "100,700", true},  {"listPosition", "2000,500", true},  // the second screen
       {"listPosition", "3300,100", false},  // right of every screen
       {"listPosition", "100,-200", false},  // its top above the screens: no grip
@@ -54,6 +55,7 @@ TEST(ViewState, WrittenThenReadGivesTheSameAndResetForgetsIt) {
   state.mph = true;
   state.lastFolder = folder.path();
   state.listShown = false;
+  state.tripsShown = true;
   state.mapPosition = QPoint(2100, 300);
   state.windowPosition = QPoint(10, 20);
   WriteViewState(state);

@@ -8,7 +8,7 @@ namespace {
 
 const char* const kKeys[] = {"volume",      "muted",        "speedUnit",       "lastFolder",
                              "snapshotFolder", "listShown", "mapShown",        "listPosition",
-                             "mapPosition", "windowPosition"};
+                             "mapPosition", "windowPosition", "tripsShown"};
 constexpr int kMaxVolume = 128;
 
 std::optional<bool> Flag(const QVariant& value) {
@@ -76,6 +76,7 @@ ViewState CheckedViewState(const QVariantMap& stored, const QList<QRect>& screen
   state.snapshotFolder = Folder(stored.value("snapshotFolder"));
   state.listShown = Flag(stored.value("listShown")).value_or(true);
   state.mapShown = Flag(stored.value("mapShown")).value_or(true);
+  state.tripsShown = Flag(stored.value("tripsShown")).value_or(false);
   state.listPosition = Place(stored.value("listPosition"), sizes.list, screens);
   state.mapPosition = Place(stored.value("mapPosition"), sizes.map, screens);
   state.windowPosition = Place(stored.value("windowPosition"), sizes.window, screens);
@@ -90,6 +91,7 @@ QVariantMap StoredViewState(const ViewState& state) {
           {"snapshotFolder", state.snapshotFolder},
           {"listShown", state.listShown ? "true" : "false"},
           {"mapShown", state.mapShown ? "true" : "false"},
+          {"tripsShown", state.tripsShown ? "true" : "false"},
           {"listPosition", PointText(state.listPosition)},
           {"mapPosition", PointText(state.mapPosition)},
           {"windowPosition", PointText(state.windowPosition)}};

@@ -1,7 +1,7 @@
 #pragma once
 // What the viewer remembers between runs, in the settings file's group
-// State: the sound, the speed unit, the last folder opened, the panels and
-// the window's place. Nothing here changes how a recording plays. Every
+// State: the sound, the speed unit, the last folder opened, the panels, the
+// list's trip toggle and the window's place. Nothing here changes how a recording plays. Every
 // value is checked on reading: one that is missing, malformed or out of
 // range gives its default. Widget-free.
 #include <QList>
@@ -21,6 +21,7 @@ struct ViewState {
   QString snapshotFolder;  // an existing folder, or empty
   bool listShown = true;
   bool mapShown = true;
+  bool tripsShown = false;  // the list's rows grouped into trips
   // Where an undocked panel stood; none when docked.
   std::optional<QPoint> listPosition;
   std::optional<QPoint> mapPosition;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolButton>
 
 #include "app/child_view.h"
 #include "app/playback/playback_controller.h"
@@ -27,6 +28,8 @@ ViewStateKeeper::ViewStateKeeper(CChildView& owner, PlaybackController& playback
   Apply();
   controller.onRememberedChange = [this] { SaveSoon(); };
   view.onLastFolderChanged = [this] { SaveSoon(); };
+  if (QToolButton* trips = view.ListPanel().TripsButton())
+    connect(trips, &QToolButton::toggled, this, [this] { SaveSoon(); });
   for (QWidget* watched : {view.window(), static_cast<QWidget*>(&view.ListPanel()),
                            static_cast<QWidget*>(&view.MapPanel())})
     watched->installEventFilter(this);
@@ -56,6 +59,7 @@ void ViewStateKeeper::Apply() {
     view.Button(kBtnShowList).show();
   }
   if (!state.mapShown) view.MapPanel().hide();
+  if (state.tripsShown) view.ListPanel().ShowTrips(true);
   applying = false;
 }
 
@@ -64,6 +68,7 @@ void ViewStateKeeper::Collect() {
   state.muted = controller.Muted();
   state.mph = controller.Unit() == SpeedUnit::Mph;
   state.lastFolder = view.LastFolder();
+  state.tripsShown = view.ListPanel().TripsShown();
   // Full screen and a minimised frame hide the panels for a while: what
   // they were before stays remembered.
   QWidget* frame = view.window();
