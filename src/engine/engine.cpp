@@ -12,6 +12,7 @@
 #include "platform/process_values.h"
 #include "platform/window_message.h"
 #include "render/render_log.h"
+#include "render/caption_overlays.h"
 #include "render/software_render_impl.h"
 #include "render/video_target.h"
 
@@ -22,11 +23,9 @@ namespace {
 constexpr Uint32 kSdlParts = SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
 constexpr int kResetRetryEvents = 2000;
 constexpr int kCaptionMaxChars = 100;
-constexpr int kShadowCaptionId = 3;
-constexpr int kLightCaptionId = 5;
+constexpr int kShadowCaptionId = kCaptionPlacements[0].id;
+constexpr int kLightCaptionId = kCaptionPlacements[1].id;
 constexpr int kFullScreenOverlayId = 1;
-constexpr std::uint32_t kShadowColour = 0xFF646464;
-constexpr std::uint32_t kLightColour = 0xFFF0F0F0;
 
 bool engineStarted = false;
 
@@ -263,10 +262,9 @@ void EngineShowCaptions(VideoState* vs, const std::u16string& text1, const std::
   vs->caption1 = text1.substr(0, kCaptionMaxChars);
   vs->caption2 = text2.substr(0, kCaptionMaxChars);
   if (auto renderer = PrimaryRenderer()) {
-    renderer->AddCaptionText(kShadowCaptionId, vs->caption1.c_str(), vs->caption2.c_str(), kShadowColour, 62, 617,
-                             800, 800, 1032, 617, 1500, 800);
-    renderer->AddCaptionText(kLightCaptionId, vs->caption1.c_str(), vs->caption2.c_str(), kLightColour, 60, 615,
-                             800, 800, 1030, 615, 1500, 800);
+    for (const CaptionPlacement& p : kCaptionPlacements)
+      renderer->AddCaptionText(p.id, vs->caption1.c_str(), vs->caption2.c_str(), p.colour, p.left1, p.top1,
+                               kCaptionRight1, kCaptionBottom, p.left2, p.top2, kCaptionRight2, kCaptionBottom);
   }
   EngineRepaint(vs);
 }

@@ -1,5 +1,7 @@
 #include "render/software_render_impl.h"
 
+#include "render/caption_overlays.h"
+
 #include <QPainter>
 #include <cstdlib>
 #include <cstring>
@@ -275,9 +277,8 @@ RenderResult SoftwareRenderImpl::RemoveAllOverlays() {
 RenderResult SoftwareRenderImpl::AddCaptionText(int id, const char16_t* text1, const char16_t* text2,
                                                 std::uint32_t colour, int left1, int top1, int right1, int bottom1,
                                                 int left2, int top2, int right2, int bottom2) {
-  overlays->Set(std::make_unique<TextOverlay>(text1, QRect(QPoint(left1, top1), QPoint(right1 - 1, bottom1 - 1)),
-                                              text2, QRect(QPoint(left2, top2), QPoint(right2 - 1, bottom2 - 1)),
-                                              30, u"Ariel", colour, 255),
+  overlays->Set(CaptionTextOverlay(text1, CaptionRect(left1, top1, right1, bottom1), text2,
+                                   CaptionRect(left2, top2, right2, bottom2), colour),
                 id);
   return 0;
 }

@@ -19,6 +19,15 @@ const std::set<std::string> kGuiCommands = {"skin-sheet", "control-sheet", "defo
 // Commands that only roavix-tool-full holds (see full_tool.h).
 const std::set<std::string> kMediaCommands = {"bundle", "defog", "export", "play"};
 
+// An export draws the captions into the pictures only with --burn.
+bool NeedsGui(const std::string& name, int argc, char* argv[]) {
+  if (kGuiCommands.count(name)) return true;
+  if (name != "export") return false;
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "--burn") == 0) return true;
+  return false;
+}
+
 bool IsHelp(const char* arg) {
   return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "help") == 0;
 }
@@ -61,7 +70,7 @@ int main(int argc, char* argv[]) {
   }
 
   std::unique_ptr<QCoreApplication> app;
-  if (kGuiCommands.count(name)) {
+  if (NeedsGui(name, argc, argv)) {
     // Pictures and offscreen windows need a GUI application; no screen is used.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QApplication>(argc, argv);
