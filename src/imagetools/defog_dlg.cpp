@@ -223,7 +223,7 @@ std::intptr_t DefogDlg::OnWindowMessage(int id, WParam wParam, LParam lParam) {
     OnStrengthScroll(static_cast<int>(wParam & 0xFFFF));
     return 0;
   }
-  if (id == WM_LBUTTONDOWN && wParam == 1 && windowHandle()) {
+  if (id == WM_LBUTTONDOWN && LabelButtonDown(wParam) && windowHandle()) {
     windowHandle()->startSystemMove();
     return 0;
   }

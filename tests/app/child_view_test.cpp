@@ -328,11 +328,11 @@ TEST_F(ChildViewTest, ABorderDragResizesTheFrameWithinTheSkinsRules) {
   const QRect start = frame.frameGeometry();
   const int right = start.x() + start.width();
   auto drag = [&](int edge, QPoint cursor) {
-    // What a press on a frame piece's edge and a move with the button down send.
-    resizeEdge = edge;
+    // What a frame piece pressed on its edge sends for a move with the button
+    // down and the release.
     QCursor::setPos(cursor);
-    SendMessage(view->Handle(), WM_MOUSEMOVE, 1, 0);
-    SendMessage(view->Handle(), WM_LBUTTONUP, 0, 0);
+    SendMessage(view->Handle(), WM_MOUSEMOVE, LabelMouseWParam(true, edge), 0);
+    SendMessage(view->Handle(), WM_LBUTTONUP, LabelMouseWParam(false, edge), 0);
     Drain();
     return frame.frameGeometry();
   };

@@ -286,12 +286,12 @@ std::intptr_t CChildView::OnScroll(WParam wParam, LParam lParam) {
 }
 
 std::intptr_t CChildView::OnFramePieceMouse(int id, WParam wParam, LParam) {
-  // A press on a frame piece's edge recorded the edge; the view resizes the
+  // A frame piece tells the edge its press was on; the view resizes the
   // frame as the outline follows the pointer, then applies the skin's rules.
-  const int edge = resizeEdge.load();
+  const int edge = LabelHitCode(wParam);
   if (edge < HTLEFT || edge > HTBOTTOMRIGHT) return 0;
   QWidget* frame = window();
-  if (id == WM_MOUSEMOVE && wParam == 1) {
+  if (id == WM_MOUSEMOVE && LabelButtonDown(wParam)) {
     dragRect = DragOutline(dragRect.isNull() ? frame->frameGeometry() : dragRect, edge, QCursor::pos());
     frame->setGeometry(KeepMinimumSize(dragRect, edge, skinRects.baseW, skinRects.baseH));
   } else if (id == WM_LBUTTONUP && !dragRect.isNull()) {

@@ -123,8 +123,8 @@ void CSlideSon::moveEvent(QMoveEvent* event) {
 
 std::intptr_t CSlideSon::OnWindowMessage(int id, WParam wParam, LParam lParam) {
   // The labels that move the panel report their presses and releases here;
-  // a press on a label's resize edge starts no drag.
-  if (id == WM_LBUTTONDOWN && resizeEdge.load() == HTCLIENT) BeginDrag();
+  // only a press inside a grip (not on its resize edge) starts a drag.
+  if (id == WM_LBUTTONDOWN && LabelHitCode(wParam) == HTCLIENT) BeginDrag();
   if (id == WM_LBUTTONUP) EndDrag();
   return MessageWidget::OnWindowMessage(id, wParam, lParam);
 }

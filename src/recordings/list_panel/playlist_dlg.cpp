@@ -218,15 +218,14 @@ std::intptr_t PlaylistDlg::OnWindowMessage(int id, WParam wParam, LParam lParam)
     OnCommand(static_cast<int>(wParam));
     return 0;
   }
-  if (id == WM_MOUSEMOVE && wParam == 1 && IsEdge(resizeEdge.load())) DragEdge();
-  if (id == WM_LBUTTONUP) EndEdgeDrag();
+  if (id == WM_MOUSEMOVE && LabelButtonDown(wParam) && IsEdge(LabelHitCode(wParam))) DragEdge(LabelHitCode(wParam));
+  if (id == WM_LBUTTONUP) EndEdgeDrag(LabelHitCode(wParam));
   return CSlideSon::OnWindowMessage(id, wParam, lParam);
 }
 
-void PlaylistDlg::DragEdge() {
+void PlaylistDlg::DragEdge(int edge) {
   // The panel itself shows the new outline as it follows the pointer.
   const QPoint at = QCursor::pos();
-  const int edge = resizeEdge.load();
   QRect r = dragRect.isNull() ? frameGeometry() : dragRect;
   int left = r.x(), top = r.y(), right = r.x() + r.width(), bottom = r.y() + r.height();
   if (edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT) left = at.x();
@@ -239,9 +238,9 @@ void PlaylistDlg::DragEdge() {
   setGeometry(dragRect);
 }
 
-void PlaylistDlg::EndEdgeDrag() {
+void PlaylistDlg::EndEdgeDrag(int edge) {
   if (dragRect.isNull()) return;
-  const QRect finished = FinishListPanelResize(dragRect, resizeEdge.load(), skin);
+  const QRect finished = FinishListPanelResize(dragRect, edge, skin);
   dragRect = QRect();
   setGeometry(finished);
   LayoutControls();

@@ -91,8 +91,10 @@ class PlaylistDlg : public CSlideSon {
   void OnCommand(int id);
   // A key seen before the panel's controls; true when consumed.
   bool PreTranslateKey(QEvent* event);
-  void DragEdge();
-  void EndEdgeDrag();
+  // The outline follows the pointer, and the drag ends, at a border's edge
+  // (the hit code its label reports).
+  void DragEdge(int edge);
+  void EndEdgeDrag(int edge);
   void BuildTripsButton();
   void PlaceTripsButton();
   // The recording row of a control row; a heading stands for the first row

@@ -107,20 +107,20 @@ std::intptr_t MapBGDlg::OnWindowMessage(int id, WParam wParam, LParam lParam) {
     hide();
     return 0;
   }
-  if (id == WM_MOUSEMOVE && wParam == 1 && IsEdge(resizeEdge.load())) DragEdge();
-  if (id == WM_LBUTTONUP) EndEdgeDrag();
+  if (id == WM_MOUSEMOVE && LabelButtonDown(wParam) && IsEdge(LabelHitCode(wParam))) DragEdge(LabelHitCode(wParam));
+  if (id == WM_LBUTTONUP) EndEdgeDrag(LabelHitCode(wParam));
   return CSlideSon::OnWindowMessage(id, wParam, lParam);
 }
 
-void MapBGDlg::DragEdge() {
+void MapBGDlg::DragEdge(int edge) {
   // The panel itself shows the new outline as it follows the pointer.
-  dragRect = DragMapPanelOutline(dragRect.isNull() ? frameGeometry() : dragRect, resizeEdge.load(), QCursor::pos());
+  dragRect = DragMapPanelOutline(dragRect.isNull() ? frameGeometry() : dragRect, edge, QCursor::pos());
   setGeometry(dragRect);
 }
 
-void MapBGDlg::EndEdgeDrag() {
+void MapBGDlg::EndEdgeDrag(int edge) {
   if (dragRect.isNull()) return;
-  const QRect finished = FinishMapPanelResize(dragRect, resizeEdge.load(), panelRect.size());
+  const QRect finished = FinishMapPanelResize(dragRect, edge, panelRect.size());
   dragRect = QRect();
   setGeometry(finished);
   LayoutControls();

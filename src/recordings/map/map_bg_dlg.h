@@ -49,8 +49,10 @@ class MapBGDlg : public CSlideSon {
   bool PreTranslateKey(QEvent* event);
   // A drag of a border: the panel follows the outline, the release keeps
   // the least size.
-  void DragEdge();
-  void EndEdgeDrag();
+  // The outline follows the pointer, and the drag ends, at a border's edge
+  // (the hit code its label reports).
+  void DragEdge(int edge);
+  void EndEdgeDrag(int edge);
 
   MapDlg* mapView = nullptr;  // a child of the panel
   MapPanelSkin skinRects;

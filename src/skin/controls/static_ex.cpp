@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-std::atomic<int> resizeEdge{0};
 
 namespace {
 
@@ -139,7 +138,7 @@ void CStaticEx::DrawContent(QPainter& dc) {
 
 void CStaticEx::Forward(int message, const QPoint& clientPoint, bool buttonDown) {
   if (!notifyTarget) return;
-  SendMessage(notifyTarget, message, buttonDown ? 1 : 0, MakePointLParam(clientPoint));
+  SendMessage(notifyTarget, message, LabelMouseWParam(buttonDown, dragCode), MakePointLParam(clientPoint));
 }
 
 void CStaticEx::UpdateCursor(const QPoint& clientPoint) {
@@ -158,7 +157,6 @@ void CStaticEx::mousePressEvent(QMouseEvent* event) {
     dragStart = event->globalPosition().toPoint();
     targetRect = dragTarget ? dragTarget->frameGeometry() : QRect();
     dragCode = HitTest(at);
-    resizeEdge = dragCode;
   }
   Forward(WM_LBUTTONDOWN, at, true);
   CBaseWnd::mousePressEvent(event);

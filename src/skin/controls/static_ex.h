@@ -4,7 +4,6 @@
 // drag target.
 #include <QPointer>
 #include <array>
-#include <atomic>
 
 #include "skin/controls/base_wnd.h"
 #include "skin/skin_items.h"
@@ -44,8 +43,10 @@ inline constexpr int DT_BOTTOM = 0x8;
 inline constexpr int DT_SINGLELINE = 0x20;
 
 // The label's mouse messages as forwarded to its notify target (sent):
-// wParam 1 while the left button is down, lParam the point in the label's
-// client coordinates (x in the low 16 bits, y in the high 16, each signed).
+// wParam bit 0 set while the left button is down, and from bit 16 up the hit
+// code of the grip the last press was on (HTNOWHERE for a label without
+// grips); lParam the point in the label's client coordinates (x in the low
+// 16 bits, y in the high 16, each signed).
 enum LabelMouseMessage : int {
   WM_MOUSEMOVE = QEvent::User + 0x0200,
   WM_LBUTTONDOWN = QEvent::User + 0x0201,
@@ -55,12 +56,14 @@ inline LParam MakePointLParam(const QPoint& p) {
   return static_cast<LParam>((static_cast<std::uint32_t>(p.x()) & 0xFFFF) |
                              ((static_cast<std::uint32_t>(p.y()) & 0xFFFF) << 16));
 }
+inline WParam LabelMouseWParam(bool buttonDown, int hitCode) {
+  return (buttonDown ? 1 : 0) | (static_cast<WParam>(hitCode) << 16);
+}
+inline bool LabelButtonDown(WParam w) { return (w & 1) != 0; }
+inline int LabelHitCode(WParam w) { return static_cast<int>((w >> 16) & 0xFFFF); }
 inline QPoint PointFromLParam(LParam l) {
   return QPoint(static_cast<std::int16_t>(l & 0xFFFF), static_cast<std::int16_t>((l >> 16) & 0xFFFF));
 }
-
-// The hit code of the grip being dragged, written at each press on a grip.
-extern std::atomic<int> resizeEdge;
 
 // The part of a w x h label under client point p, for the grips in dragType.
 int StaticHitTest(const QSize& size, std::uint32_t dragType, const QPoint& p);

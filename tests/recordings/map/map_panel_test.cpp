@@ -46,10 +46,9 @@ class MapPanelTest : public BuiltSkinTest {
   // A drag of border `edge` to the screen point `to`, as the border label
   // reports it to the panel.
   void DragBorder(int edge, QPoint to) {
-    resizeEdge = edge;
     QCursor::setPos(to);
-    SendMessage(panel->Handle(), WM_MOUSEMOVE, 1, 0);
-    SendMessage(panel->Handle(), WM_LBUTTONUP, 0, 0);
+    SendMessage(panel->Handle(), WM_MOUSEMOVE, LabelMouseWParam(true, edge), 0);
+    SendMessage(panel->Handle(), WM_LBUTTONUP, LabelMouseWParam(false, edge), 0);
   }
 
   QWidget frame;

@@ -454,24 +454,24 @@ TEST(Label, GripCursorsAndDragging) {
   border.skinFlags |= LBL_GRIP;
   view.received.clear();
 
-  // A press on the edge records it before the view hears of the press.
+  // A press on the edge tells the edge with the press.
   struct EdgeAtPress : MessageRecorder {
     int edge = -1;
     std::intptr_t OnWindowMessage(int id, WParam w, LParam l) override {
-      if (id == WM_LBUTTONDOWN) edge = resizeEdge;
+      if (id == WM_LBUTTONDOWN) edge = LabelHitCode(w);
       return MessageRecorder::OnWindowMessage(id, w, l);
     }
   } edgeView;
   border.notifyTarget = edgeView.Handle();
-  resizeEdge = 0;
   QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(97, 20));
   EXPECT_EQ(edgeView.edge, HTRIGHT);
   border.notifyTarget = view.Handle();
   QTest::mouseRelease(&border, Qt::LeftButton, {}, QPoint(97, 20));
   view.received.clear();
   QTest::mousePress(&border, Qt::LeftButton, {}, QPoint(97, 20));
-  EXPECT_EQ(resizeEdge.load(), HTRIGHT);
   ASSERT_EQ(view.received.size(), 1u);
+  EXPECT_EQ(LabelHitCode(view.received[0].wParam), HTRIGHT);
+  EXPECT_TRUE(LabelButtonDown(view.received[0].wParam));
   EXPECT_EQ(view.received[0].id, WM_LBUTTONDOWN);
   EXPECT_EQ(PointFromLParam(view.received[0].lParam), QPoint(97, 20));
   QTest::mouseMove(&border, QPoint(120, 20));
@@ -479,6 +479,9 @@ TEST(Label, GripCursorsAndDragging) {
   ASSERT_EQ(view.received.size(), 3u);
   EXPECT_EQ(view.received[1].id, WM_MOUSEMOVE);
   EXPECT_EQ(view.received[2].id, WM_LBUTTONUP);
+  // The move and the release tell the same edge; only the move has the button down.
+  EXPECT_EQ(view.received[1].wParam, LabelMouseWParam(true, HTRIGHT));
+  EXPECT_EQ(view.received[2].wParam, LabelMouseWParam(false, HTRIGHT));
 
   // Dragging the inside of a title bar moves the frame, keeping its size.
   CStaticEx title(&frame);
