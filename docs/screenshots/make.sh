@@ -5,14 +5,13 @@
 #   playback-playing.png, playback-paused.png, playback-full-screen.png
 #   snapshot-menu.png, defog-before.png, defog-after.png
 # Usage: docs/screenshots/make.sh [OUT_DIR]   (default: this folder)
-# ROAVIX_BUILD_DIR names the build (default build/), SCREENSHOT_DISPLAY the
-# X display number to take (default 91). Needs Xvfb, xdotool and ffmpeg.
+# ROAVIX_BUILD_DIR names the build (default build/). Needs Xvfb, xdotool and
+# ffmpeg. The X server takes a free display number of its own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "${1:-$top/docs/screenshots}" && cd "${1:-$top/docs/screenshots}" && pwd)
 build=${ROAVIX_BUILD_DIR:-build}
 [[ "$build" = /* ]] || build="$top/$build"
-display=:${SCREENSHOT_DISPLAY:-91}
 screen_w=1600 screen_h=1000
 skin="$top/resources/skin/skin/skin.xml"
 
@@ -34,10 +33,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.1; done
+[[ -s "$scratch/display" ]] || { echo "make.sh: Xvfb did not start" >&2; exit 1; }
+display=:$(cat "$scratch/display")
 export DISPLAY=$display
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # x y w h of the window of the viewer whose size is W x H (the windows are
 # told apart by their skin sizes).
