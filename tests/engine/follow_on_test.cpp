@@ -91,7 +91,9 @@ class FollowOnTest : public EngineSuite {
     return pictures.size();
   }
 
-  ManualClock clock;
+  // The suite's: the engine's event thread may still be inside a sleep on it
+  // when a test ends.
+  static inline ManualClock clock;
   std::mutex lock;
   std::vector<Shown> shown;
   VideoState* vs = nullptr;
