@@ -111,6 +111,8 @@ void PlaybackController::StopPlayback() {
   currentKey.clear();
   // The entry may be removed from the catalogue once nothing plays.
   currentEntry = nullptr;
+  trip = {};
+  tripIndex = -1;
 }
 
 void PlaybackController::StepFrame() {
@@ -177,6 +179,12 @@ void PlaybackController::Seek(int position) {
   SetProgress(position);
   keySeekUs = -1;
   keySeekWaiting = false;
+  if (tripIndex >= 0) {
+    SeekOnTrip(progressMax > 0 ? static_cast<std::int64_t>(double(progressPosition) / progressMax *
+                                                          double(trip.totalUs))
+                               : 0);
+    return;
+  }
   const double fraction = progressMax > 0 ? double(progressPosition) / progressMax : 0.0;
   player.SeekFraction(fraction);
   ShowPlayTime(static_cast<std::int64_t>(fraction * double(player.DurationUs())));
@@ -216,7 +224,8 @@ void PlaybackController::ShowPlayTime(std::int64_t positionUs) {
   }
   const RecordingClock clock =
       RecordingClockAt(static_cast<int>(positionUs / 1000000), samples, sampleCount, currentEntry, clockOffset);
-  view.SetPlayTime(PlayTimeText(positionUs, player.DurationUs(), showRemaining),
+  const std::int64_t total = tripIndex >= 0 ? trip.totalUs : player.DurationUs();
+  view.SetPlayTime(PlayTimeText(TripUs(positionUs), total, showRemaining),
                    clock.valid ? ClockText(clock.time) : QString());
 }
 
@@ -226,11 +235,17 @@ void PlaybackController::ToggleRemainingTime() {
 }
 
 QString PlaybackController::TimeTipAt(double fraction) const {
-  const std::int64_t duration = player.DurationUs();
+  const std::int64_t duration = tripIndex >= 0 ? trip.totalUs : player.DurationUs();
   if (!player.IsOpen() || duration <= 0) return {};
   const auto at = static_cast<std::int64_t>(std::clamp(fraction, 0.0, 1.0) * double(duration));
+  // On a trip: the clock of that second of the recording it falls in.
+  const int index = tripIndex >= 0 ? trip.IndexAt(at) : -1;
+  int count = sampleCount;
+  const GpsSample* track = index >= 0 ? trip.Samples(index, &count) : samples;
+  const RecordingEntry* entry = index >= 0 ? catalogue.Entry(trip.keys[index]) : currentEntry;
+  const std::int64_t within = index >= 0 ? at - trip.startUs[index] : at;
   const RecordingClock clock =
-      RecordingClockAt(static_cast<int>(at / 1000000), samples, sampleCount, currentEntry, clockOffset);
+      RecordingClockAt(static_cast<int>(within / 1000000), track, count, entry, clockOffset);
   QString tip = DurationText(at);
   if (clock.valid) tip += '\n' + ClockText(clock.time);
   return tip;

@@ -11,6 +11,8 @@
 
 #include "app/playback/info_text.h"
 #include "app/playback/play_clock.h"
+#include "app/playback/trip_plan.h"
+#include "recordings/trip_list.h"
 
 class DataDirStruct;
 class IMapPage;
@@ -28,6 +30,13 @@ class PlaybackController {
   static constexpr int kMaxRateStep = 6;
   static constexpr int kMaxVolume = 128;
   static constexpr int kInitialVolume = 50;
+  // Within a trip the next recording is opened this long before the open
+  // one ends (of playing time, at normal speed; a tick is added to it).
+  static constexpr std::int64_t kOpenAheadUs = 1000000;
+  // The progress slider of a trip: this many steps per second, at most
+  // kMaxProgressSteps (a slider's position travels in 16 bits).
+  static constexpr int kTripStepsPerSecond = 30;
+  static constexpr int kMaxProgressSteps = 65535;
   // After a seek the tick skips one run, then runs even while paused.
   static constexpr int kTickHoldAfterSeek = 3;
   static constexpr int kTickHoldAfterStep = 2;
@@ -138,6 +147,10 @@ class PlaybackController {
   int Volume() const { return volume; }
   int ProgressMax() const { return progressMax; }
   int ProgressPosition() const { return progressPosition; }
+  // The trip the open recording belongs to (not Active when it is alone).
+  const TripPlan& Trip() const { return trip; }
+  // The gap between recordings of one trip (Settings/tripGapSeconds).
+  void SetTripGapSeconds(int seconds) { tripGapSeconds = seconds; }
 
  private:
   int Tell(int stringNumber, bool yesNo = false);
@@ -167,6 +180,23 @@ class PlaybackController {
   void IssueKeySeek();
   // The bar's play time and clock at a position (-1: nothing open).
   void ShowPlayTime(std::int64_t positionUs);
+
+  // The trip (playback_trip.cpp). After an open: the trip of the row (kept,
+  // the one before, while its rows are where they were), its range and route.
+  void TakeTrip(int row, TripPlan kept);
+  // Where on the time line (the trip's, else the recording's) and on the
+  // slider a position of the open recording is.
+  std::int64_t TripUs(std::int64_t positionUs) const;
+  int ProgressAt(std::int64_t positionUs) const;
+  // The route handed to the map is the trip's; routeSent: it is on the map.
+  void UseTripRoute(bool routeSent);
+  // Tick: in the last second the next recording of the trip is opened
+  // ahead; once it took over, the view follows it.
+  void OpenAhead(std::int64_t positionUs);
+  void FollowTakeOver();
+  // A place on the trip's time line: in another recording, that one opens
+  // and goes there, paused or at its speed as this one was.
+  void SeekOnTrip(std::int64_t tripUs);
 
   IPlayer& player;
   ITransportView& view;
@@ -204,4 +234,9 @@ class PlaybackController {
   bool keySeekWaiting = false;  // the target waits for the seek under way
   int progressMax = 100;
   int progressPosition = 0;
+  TripPlan trip;
+  int tripIndex = -1;  // of the open recording in the trip; -1: no trip
+  int aheadTried = -1;  // the trip's recording whose next was opened ahead (or tried)
+  QString tripRouteText, tripMarkerText;
+  int tripGapSeconds = kTripGapSeconds;
 };

@@ -18,7 +18,15 @@ void PlaybackController::SeekBySeconds(int seconds) {
   // picture still on screen.
   const std::int64_t from = keySeekUs >= 0 ? keySeekUs : player.PositionUs();
   if (from < 0) return;  // the end was reached
-  SeekToUs(from + seconds * kUsPerSecond);
+  const std::int64_t target = from + seconds * kUsPerSecond;
+  // On a trip a seek out of the recording goes on into the one before or
+  // after it.
+  if (tripIndex >= 0 && (target < 0 || target >= trip.durationUs[tripIndex])) {
+    SeekOnTrip(std::clamp<std::int64_t>(trip.startUs[tripIndex] + target, 0,
+                                        std::max<std::int64_t>(trip.totalUs - kUsPerSecond, 0)));
+    return;
+  }
+  SeekToUs(target);
 }
 
 void PlaybackController::SeekToStart() { SeekToUs(0); }
@@ -42,7 +50,7 @@ void PlaybackController::IssueKeySeek() {
     return;
   }
   const double fraction = double(keySeekUs) / double(duration);
-  SetProgress(static_cast<int>(fraction * progressMax));
+  SetProgress(ProgressAt(keySeekUs));
   ShowPlayTime(keySeekUs);
   tickHold = kTickHoldAfterSeek;
   if (player.SeekPending()) {

@@ -37,6 +37,8 @@ int PlaybackController::OpenRecording(int row) {
     return 0;
   }
 
+  // The trip playing goes on when the row is one of its recordings.
+  TripPlan kept = std::move(trip);
   StopPlayback();
   view.FocusView();
   currentKey.clear();
@@ -89,6 +91,7 @@ int PlaybackController::OpenRecording(int row) {
   host.StartTickTimer(kTickPeriodMs);
   host.KeepAwake(true);
   view.ShowPlay(false);
+  TakeTrip(row, std::move(kept));
   ShowPlayTime(0);
   list.Repaint();
   return 1;

@@ -8,6 +8,7 @@
 #include "recordings/recording_types.h"
 
 void PlaybackController::Tick() {
+  FollowTakeOver();
   if (tickHold > kTickHoldAfterStep) {
     --tickHold;
     return;
@@ -22,10 +23,12 @@ void PlaybackController::Tick() {
     TickEnd();
     return;
   }
-  SetProgress(static_cast<int>(fraction * progressMax));
   const std::int64_t positionUs = player.PositionUs();
+  if (tripIndex < 0) SetProgress(static_cast<int>(fraction * progressMax));
   // The end was reached between the two questions: the next tick sees it.
   if (positionUs < 0) return;
+  if (tripIndex >= 0) SetProgress(ProgressAt(positionUs));
+  OpenAhead(positionUs);
   ShowPlayTime(positionUs);
 
   if (samples && sampleCount > 0) {
@@ -72,7 +75,7 @@ void PlaybackController::TickSamples(std::int64_t positionUs) {
 
 void PlaybackController::TickEnd() {
   if (!endSeen) {
-    SetProgress(progressMax);
+    SetProgress(tripIndex >= 0 ? ProgressAt(trip.durationUs[tripIndex]) : progressMax);
     ShowPlayTime(player.DurationUs());
     endSeen = 1;
     return;

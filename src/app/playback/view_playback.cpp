@@ -50,6 +50,7 @@ ViewPlayback::ViewPlayback(CChildView& owner)
   view.Slider(kSliderProgress).installEventFilter(this);
   controller.SetVolume(view.Slider(kSliderVolume).GetPos());
   controller.SetGpsClockOffset(ParseGpsClockOffset(ReadSettingString("Settings/Gps", "clockOffset", QString())));
+  controller.SetTripGapSeconds(TripGapSetting());
   playTime = new PlayTimeLabel(&view.Label(kLblBottomBar), &view.Label(kLblKmh), &view.Button(kBtnPrevious));
   playTime->onTimeClicked = [this] { controller.ToggleRemainingTime(); };
   for (CStaticEx* label : UnitLabels()) label->installEventFilter(this);

@@ -4,7 +4,9 @@
 // recording, its captions.
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <cstdlib>
 #include <thread>
 
@@ -149,6 +151,50 @@ TEST_F(EnginePlaybackTest, RecordingThatCannotBeDecodedEndsAndTheNextPlays) {
       4000));
   EXPECT_TRUE(controller.CurrentKey().endsWith("0101123100012.mp4")) << controller.CurrentKey().toStdString();
   EXPECT_TRUE(player.IsOpen());
+}
+
+// A trip of three recordings from the camera writer, played from its first
+// row: the view follows each next recording as it takes over, the slider
+// moves on over the whole trip, and every picture of all three is shown.
+TEST_F(EnginePlaybackTest, ATripPlaysThroughAsOneDrive) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath("trip"));
+  for (const char* name : {"0101124000011.mp4", "0101124000012.mp4", "0101124000013.mp4"}) {
+    const QString path = dir.filePath(QString("trip/") + name);
+    ASSERT_TRUE(QFile::copy(QDir(qEnvironmentVariable("ROAVIX_TRIP_FIXTURES")).filePath(name), path)) << name;
+    ASSERT_EQ(catalogue.AddFile(path, list), 1) << name;
+  }
+  std::mutex lock;
+  std::vector<double> pts;
+  EngineSetShowObserver([&](const ShownPictureInfo& info) {
+    std::lock_guard guard(lock);
+    pts.push_back(info.pts);
+  });
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  ASSERT_TRUE(controller.Trip().Active());
+  EXPECT_EQ(view.progressMax, 15 * PlaybackController::kTripStepsPerSecond);
+  std::vector<int> rows, progress;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        controller.Tick();
+        rows.push_back(controller.CurrentIndex());
+        progress.push_back(view.progress);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !player.IsOpen();
+      },
+      60000));
+  EngineSetShowObserver(nullptr);
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+  // Row by row, never back, and the slider never back either until the end
+  // puts it back to the start.
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end() - 1));
+  EXPECT_NE(std::find(rows.begin(), rows.end(), 2), rows.end());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end() - 1));
+  EXPECT_GT(*std::max_element(progress.begin(), progress.end()), view.progressMax * 9 / 10);
+  std::lock_guard guard(lock);
+  EXPECT_EQ(pts.size(), 450u);
+  int joins = 0;
+  for (std::size_t i = 1; i < pts.size(); ++i) joins += pts[i] < pts[i - 1] - 1.0 ? 1 : 0;
+  EXPECT_EQ(joins, 2);
 }
 
 }  // namespace
