@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/engine.h"
 
@@ -21,53 +22,61 @@ void EnginePlayer::Close() {
   EngineClose(state);
   state = nullptr;
   next = nullptr;
+  tookOver = false;
   showOnPrimary = false;
 }
 
 bool EnginePlayer::OpenNext(const QString& folder, const QByteArray& fileName) {
-  if (!state || next) return false;
+  if (!Live() || next) return false;
   next = EngineOpenNext(state, folder, fileName);
   return next != nullptr;
 }
 
-bool EnginePlayer::Advance() {
+VideoState* EnginePlayer::Live() const {
   VideoState* now = EngineAdvance(state);
-  if (now == state) return false;
-  state = now;
-  next = nullptr;
-  return true;
+  if (now != state) {
+    state = now;
+    next = nullptr;
+    tookOver = true;
+  }
+  return state;
 }
 
-void EnginePlayer::Play() { EnginePlay(state); }
-void EnginePlayer::Pause() { EnginePause(state); }
-bool EnginePlayer::IsPaused() const { return EngineIsPaused(state); }
-void EnginePlayer::Step() { EngineStep(state); }
-void EnginePlayer::SetSpeed(int n, bool faster) { EngineSetSpeed(state, n, faster); }
-void EnginePlayer::SeekFraction(double fraction) { EngineSeekFraction(state, fraction); }
-bool EnginePlayer::SeekPending() const { return EngineSeekPending(state); }
-void EnginePlayer::StepBack() { EngineStepBack(state); }
-std::int64_t EnginePlayer::DurationUs() const { return EngineDurationUs(state); }
-std::int64_t EnginePlayer::PositionUs() const { return EnginePositionUs(state); }
-double EnginePlayer::PositionFraction() const { return EnginePositionFraction(state); }
+bool EnginePlayer::Advance() {
+  Live();
+  return std::exchange(tookOver, false);
+}
+
+void EnginePlayer::Play() { EnginePlay(Live()); }
+void EnginePlayer::Pause() { EnginePause(Live()); }
+bool EnginePlayer::IsPaused() const { return EngineIsPaused(Live()); }
+void EnginePlayer::Step() { EngineStep(Live()); }
+void EnginePlayer::SetSpeed(int n, bool faster) { EngineSetSpeed(Live(), n, faster); }
+void EnginePlayer::SeekFraction(double fraction) { EngineSeekFraction(Live(), fraction); }
+bool EnginePlayer::SeekPending() const { return EngineSeekPending(Live()); }
+void EnginePlayer::StepBack() { EngineStepBack(Live()); }
+std::int64_t EnginePlayer::DurationUs() const { return EngineDurationUs(Live()); }
+std::int64_t EnginePlayer::PositionUs() const { return EnginePositionUs(Live()); }
+double EnginePlayer::PositionFraction() const { return EnginePositionFraction(Live()); }
 void EnginePlayer::SetVolume(int volume) { EngineSetVolume(volume); }
 int EnginePlayer::Volume() const { return EngineVolume(); }
 
 void EnginePlayer::ShowCaptions(const std::u16string& text1, const std::u16string& text2) {
-  EngineShowCaptions(state, text1, text2);
+  EngineShowCaptions(Live(), text1, text2);
 }
 
 void EnginePlayer::SetShowOnPrimary(bool on) {
-  if (!state) return;
+  if (!Live()) return;
   EngineSetShowOnPrimary(state, on ? 1 : 0);
   showOnPrimary = on;
 }
 
-void EnginePlayer::FullScreenChanged(bool fullScreen) { EngineFullScreenChanged(state, fullScreen); }
-void EnginePlayer::Repaint() { EngineRepaint(state); }
+void EnginePlayer::FullScreenChanged(bool fullScreen) { EngineFullScreenChanged(Live(), fullScreen); }
+void EnginePlayer::Repaint() { EngineRepaint(Live()); }
 
 int EnginePlayer::CapturePicture(QImage* picture) {
   if (picture) *picture = QImage();
-  if (!state || !picture) return 1;
+  if (!Live() || !picture) return 1;
   std::uint8_t* buffer = nullptr;
   int width = 0, height = 0, pitch = 0;
   const int result = EngineCapturePicture(state, &buffer, &width, &height, &pitch);

@@ -40,10 +40,15 @@ class EnginePlayer final : public IPlayer {
   int CapturePicture(QImage* picture) override;
 
   // The engine's handle of the open recording (none when nothing is open).
-  VideoState* State() const { return state; }
+  VideoState* State() const { return Live(); }
 
  private:
-  VideoState* state = nullptr;
-  VideoState* next = nullptr;  // opened ahead to follow state (the engine owns it)
+  // The state that plays: once the one opened ahead took over, that one
+  // (every call goes to it from then on; Advance tells it once).
+  VideoState* Live() const;
+
+  mutable VideoState* state = nullptr;
+  mutable VideoState* next = nullptr;  // opened ahead to follow state (the engine owns it)
+  mutable bool tookOver = false;
   bool showOnPrimary = false;
 };
