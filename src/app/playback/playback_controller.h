@@ -6,8 +6,10 @@
 // recording). Widget-free: it reaches everything through the interfaces it
 // is given. UI thread only.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "app/playback/info_text.h"
 #include "app/playback/play_clock.h"
@@ -84,7 +86,8 @@ class PlaybackController {
   void SeekBySeconds(int seconds);
   void SeekToStart();
   void SeekToLastSecond();
-  // A click on the map's route: the start of that second of the track.
+  // A click on the map's route: the start of that second of the track (of
+  // the trip's whole route on a trip).
   void SeekToSecond(int second);
   void RetryKeySeek();
   // ',': the previous picture, paused.
@@ -170,6 +173,12 @@ class PlaybackController {
   void LoadSamples(const QString& key);
   // The map's script of each sample's speed and time.
   QString RouteSpeedsScriptOf(const GpsSample* track, int count) const;
+  struct RouteSpeeds {
+    std::vector<double> speeds;
+    QStringList times;
+  };
+  void AddRouteSpeeds(const GpsSample* track, int count, const RecordingEntry* entry, std::int64_t startUs,
+                      RouteSpeeds& out) const;
   void TickSamples(std::int64_t positionUs);
   void TickEnd();
   void SelectPlayingRow(int row);
@@ -197,6 +206,8 @@ class PlaybackController {
   // A place on the trip's time line: in another recording, that one opens
   // and goes there, paused or at its speed as this one was.
   void SeekOnTrip(std::int64_t tripUs);
+  // A click on sample `index` of the trip's route.
+  void SeekToTripSample(int index);
 
   IPlayer& player;
   ITransportView& view;
@@ -237,6 +248,6 @@ class PlaybackController {
   TripPlan trip;
   int tripIndex = -1;  // of the open recording in the trip; -1: no trip
   int aheadTried = -1;  // the trip's recording whose next was opened ahead (or tried)
-  QString tripRouteText, tripMarkerText;
+  QString tripRouteText, tripMarkerText, tripSpeedsScript;
   int tripGapSeconds = kTripGapSeconds;
 };

@@ -33,7 +33,11 @@ void PlaybackController::SeekToStart() { SeekToUs(0); }
 
 void PlaybackController::SeekToLastSecond() { SeekToUs(player.DurationUs() - kUsPerSecond); }
 
-void PlaybackController::SeekToSecond(int second) { SeekToUs(std::int64_t(second) * kUsPerSecond); }
+void PlaybackController::SeekToSecond(int second) {
+  // On a trip the route and its seconds are the whole trip's.
+  if (tripIndex >= 0) SeekToTripSample(second);
+  else SeekToUs(std::int64_t(second) * kUsPerSecond);
+}
 
 void PlaybackController::SeekToUs(std::int64_t targetUs) {
   if (list.RowCount() == 0 || !player.IsOpen()) return;

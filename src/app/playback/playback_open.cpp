@@ -196,19 +196,23 @@ void PlaybackController::LoadSamples(const QString& key) {
 }
 
 QString PlaybackController::RouteSpeedsScriptOf(const GpsSample* track, int count) const {
-  // The route's hover tip: the time in the recording and the clock of each
-  // second, and its speed when the sample is a fix.
-  std::vector<double> speeds;
-  QStringList times;
-  speeds.reserve(count);
+  RouteSpeeds speeds;
+  AddRouteSpeeds(track, count, currentEntry, 0, speeds);
+  return RouteSpeedsScript(speeds.speeds, speeds.times);
+}
+
+void PlaybackController::AddRouteSpeeds(const GpsSample* track, int count, const RecordingEntry* entry,
+                                        std::int64_t startUs, RouteSpeeds& out) const {
+  // The route's hover tip: the time (in the recording, or on the trip's time
+  // line from startUs) and the clock of each second, and its speed when the
+  // sample is a fix.
   for (int k = 0; k < count; ++k) {
-    speeds.push_back(track[k].ValidPosition() ? KnotsIn(SpeedUnit::Kmh, track[k].speedKnots) : -1.0);
-    const RecordingClock clock = RecordingClockAt(k, track, count, currentEntry, clockOffset);
-    QString time = DurationText(std::int64_t(k) * 1000000);
+    out.speeds.push_back(track[k].ValidPosition() ? KnotsIn(SpeedUnit::Kmh, track[k].speedKnots) : -1.0);
+    const RecordingClock clock = RecordingClockAt(k, track, count, entry, clockOffset);
+    QString time = DurationText(startUs + std::int64_t(k) * 1000000);
     if (clock.valid) time += QStringLiteral("  ") + ClockText(clock.time);
-    times << time;
+    out.times << time;
   }
-  return RouteSpeedsScript(speeds, times);
 }
 
 void PlaybackController::SelectPlayingRow(int row) {

@@ -38,6 +38,7 @@ void PlaybackController::TakeTrip(int row, TripPlan kept) {
   tripIndex = trip.Active() ? trip.IndexOf(currentKey) : -1;
   tripRouteText.clear();
   tripMarkerText.clear();
+  tripSpeedsScript.clear();
   aheadTried = -1;
   if (tripIndex < 0) {
     trip = {};
@@ -48,6 +49,13 @@ void PlaybackController::TakeTrip(int row, TripPlan kept) {
   if (!trip.route.empty()) {
     tripRouteText = ::RouteText(trip.route);
     tripMarkerText = ::MarkerText(trip.route);
+    RouteSpeeds speeds;
+    for (int i = 0; i < int(trip.keys.size()); ++i) {
+      int count = 0;
+      const GpsSample* track = trip.Samples(i, &count);
+      AddRouteSpeeds(track, count, catalogue.Entry(trip.keys[i]), trip.startUs[i], speeds);
+    }
+    tripSpeedsScript = RouteSpeedsScript(speeds.speeds, speeds.times);
   }
   UseTripRoute(false);
 }
@@ -58,6 +66,7 @@ void PlaybackController::UseTripRoute(bool routeSent) {
   if (trip.route.empty()) return;
   routeText = tripRouteText;
   markerText = tripMarkerText;
+  routeSpeedsScript = tripSpeedsScript;
   // The whole trip's route is on the map already: only the marker moves on.
   if (routeSent) mapState = 0;
 }
@@ -113,6 +122,13 @@ void PlaybackController::FollowTakeOver() {
   keySeekWaiting = false;
   ShowPlayTime(0);
   list.Repaint();
+}
+
+void PlaybackController::SeekToTripSample(int index) {
+  // One sample a second in each recording's track.
+  int recording = 0;
+  while (recording + 1 < int(trip.keys.size()) && index >= trip.routeStart[recording + 1]) ++recording;
+  SeekOnTrip(trip.startUs[recording] + std::int64_t(index - trip.routeStart[recording]) * 1000000);
 }
 
 void PlaybackController::SeekOnTrip(std::int64_t tripUs) {

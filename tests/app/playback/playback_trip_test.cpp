@@ -47,6 +47,17 @@ TEST_F(TripPlaybackTest, TheSliderTheTimeAndTheRouteCoverTheTrip) {
   EXPECT_EQ(RoutesSent(), 1);
   ASSERT_EQ(controller.Trip().route.size(), 15u);
   EXPECT_EQ(controller.RouteText(), RouteText(controller.Trip().route));
+  // The route's speeds and hover times are the trip's, second by second.
+  const QStringList speeds = map.scripts.filter("SetRouteSpeeds");
+  ASSERT_EQ(speeds.size(), 1);
+  EXPECT_EQ(speeds[0].count("\"0:"), 15);
+  EXPECT_TRUE(speeds[0].contains("\"0:14"));
+  // A click on the route's second 12 plays the third recording from its
+  // second 2.
+  player.calls.clear();
+  controller.SeekToSecond(12);
+  EXPECT_EQ(Playing(), "0101123000013.mp4");
+  EXPECT_EQ(player.calls.last(), "Seek 0.4");
   // The recording a minute later plays alone, as it always did.
   ASSERT_EQ(controller.OpenRecording(3), 1);
   EXPECT_FALSE(controller.Trip().Active());
