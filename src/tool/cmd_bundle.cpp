@@ -4,7 +4,8 @@
 // recording's GPS sidecar) under recordings/, their GPS track as track.gpx,
 // track.kml and track.csv, bundle.json (what the bundle holds, the moment
 // and the place and speed at it, recordings that were repaired), with a
-// moment the one-page incident.pdf (see incident_sheet.h), and SHA256SUMS,
+// moment the one-page incident.pdf (see incident_sheet.h; the route on the
+// viewer's map tiles, incident_map.h), and SHA256SUMS,
 // which `sha256sum -c SHA256SUMS` run in OUTDIR verifies. The sheet needs
 // the decoder: bundle is one of roavix-tool-full's commands.
 //
@@ -32,6 +33,7 @@
 #include "recordings/gps_track.h"
 #include "recordings/recording_file.h"
 #include "recordings/repair/repair_files.h"
+#include "tool/incident_map.h"
 #include "tool/incident_sheet.h"
 #include "tool/tool_catalogue.h"
 #include "tool/tool_command.h"
@@ -201,6 +203,7 @@ IncidentSheet SheetOf(const QJsonObject& moment, const std::vector<Chosen>& chos
   sheet.lat = moment["lat"].toDouble();
   sheet.lng = moment["lng"].toDouble();
   sheet.speedKmh = moment["speedKmh"].toDouble();
+  sheet.tileTemplate = SheetTileTemplate();
   if (moment["filled"].toBool()) sheet.notes << "No fix of its own at this second: the position is its neighbour's.";
   for (const Chosen& c : chosen) {
     for (const GpsSample& s : c.track.samples)

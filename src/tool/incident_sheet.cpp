@@ -1,12 +1,14 @@
 #include "tool/incident_sheet.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 extern "C" {
@@ -16,6 +18,66 @@ extern "C" {
 }
 
 #include "platform/native_path.h"
+#include "recordings/map/map_tiles.h"
+#include "tool/incident_map.h"
+
+namespace {
+
+constexpr int kRouteMargin = 20;
+const QColor kRouteColour(30, 90, 200);
+const QColor kPlaceColour(220, 30, 30);
+
+void DrawRoute(QPainter& p, const IncidentSheet& sheet, const std::function<QPointF(double, double)>& at) {
+  if (sheet.route.empty()) return;
+  QPainterPath path(at(sheet.route[0].first, sheet.route[0].second));
+  for (const auto& [lat, lng] : sheet.route) path.lineTo(at(lat, lng));
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(kRouteColour, 4));
+  p.drawPath(path);
+  if (sheet.hasPlace) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kPlaceColour);
+    p.drawEllipse(at(sheet.lat, sheet.lng), 10, 10);
+  }
+}
+
+// The route alone, filling the box: equal scales east and north (degrees of
+// longitude shrink with the latitude), centred.
+void DrawOnPlain(QPainter& p, const QRect& box, const IncidentSheet& sheet) {
+  if (sheet.route.empty()) return;
+  double minLat = 90, maxLat = -90, minLng = 180, maxLng = -180;
+  for (const auto& [lat, lng] : sheet.route) {
+    minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
+    minLng = std::min(minLng, lng), maxLng = std::max(maxLng, lng);
+  }
+  const double k = std::cos((minLat + maxLat) / 2 * M_PI / 180);
+  const double spanX = std::max((maxLng - minLng) * k, 1e-6), spanY = std::max(maxLat - minLat, 1e-6);
+  const double scale = std::min((box.width() - 2 * kRouteMargin) / spanX, (box.height() - 2 * kRouteMargin) / spanY);
+  DrawRoute(p, sheet, [&](double lat, double lng) {
+    return QPointF(box.center().x() + ((lng - minLng) * k - spanX / 2) * scale,
+                   box.center().y() - ((lat - minLat) - spanY / 2) * scale);
+  });
+}
+
+// The route over the map's tiles, with the tiles' attribution in the
+// corner as the map panel shows it.
+void DrawOnMap(QPainter& p, const RouteMap& map, const QRect& box, const IncidentSheet& sheet) {
+  p.save();
+  p.setClipRect(box);
+  p.fillRect(box, QColor(242, 242, 242));
+  for (const RouteMap::Tile& tile : map.tiles) p.drawImage(box.topLeft() + tile.at, tile.image);
+  DrawRoute(p, sheet, [&](double lat, double lng) { return box.topLeft() + map.At(lat, lng); });
+  const QFont font("DejaVu Sans", 6);
+  p.setFont(font);
+  const QSize size = QFontMetrics(font, p.device()).size(0, kMapAttribution) + QSize(12, 4);
+  const QRect text(box.right() + 1 - size.width(), box.bottom() + 1 - size.height(), size.width(), size.height());
+  p.fillRect(text, QColor(255, 255, 255, 200));
+  p.setPen(Qt::black);
+  p.drawText(text, Qt::AlignCenter, kMapAttribution);
+  p.restore();
+}
+
+}  // namespace
 
 QImage PictureAt(const QString& path, double seconds, QString* error) {
   AVFormatContext* raw = nullptr;
@@ -111,33 +173,12 @@ QByteArray IncidentSheetPdf(const IncidentSheet& sheet) {
     const QRect pictureBox(0, y, half, boxH), routeBox(half + 30, y, half, boxH);
     if (!sheet.picture.isNull()) p.drawImage(pictureBox, sheet.picture);
     else p.drawText(pictureBox, Qt::AlignCenter | Qt::TextWordWrap, "No picture: " + sheet.pictureError);
+    const RouteMap map = LoadRouteMap(sheet.route, routeBox.size(), kRouteMargin, sheet.tileTemplate);
+    if (!map.tiles.empty()) DrawOnMap(p, map, routeBox, sheet);
+    else DrawOnPlain(p, routeBox, sheet);
+    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::gray, 2));
     p.drawRect(routeBox);
-    if (!sheet.route.empty()) {
-      double minLat = 90, maxLat = -90, minLng = 180, maxLng = -180;
-      for (const auto& [lat, lng] : sheet.route) {
-        minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
-        minLng = std::min(minLng, lng), maxLng = std::max(maxLng, lng);
-      }
-      // Equal scales east and north (degrees of longitude shrink with the
-      // latitude), the route centred in the box.
-      const double k = std::cos((minLat + maxLat) / 2 * M_PI / 180);
-      const double spanX = std::max((maxLng - minLng) * k, 1e-6), spanY = std::max(maxLat - minLat, 1e-6);
-      const double scale = std::min((routeBox.width() - 40) / spanX, (routeBox.height() - 40) / spanY);
-      auto at = [&](double lat, double lng) {
-        return QPointF(routeBox.center().x() + ((lng - minLng) * k - spanX / 2) * scale,
-                       routeBox.center().y() - ((lat - minLat) - spanY / 2) * scale);
-      };
-      QPainterPath path(at(sheet.route[0].first, sheet.route[0].second));
-      for (const auto& [lat, lng] : sheet.route) path.lineTo(at(lat, lng));
-      p.setPen(QPen(QColor(30, 90, 200), 4));
-      p.drawPath(path);
-      if (sheet.hasPlace) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(220, 30, 30));
-        p.drawEllipse(at(sheet.lat, sheet.lng), 10, 10);
-      }
-    }
     p.setPen(Qt::black);
     y += boxH + 20;
     line("Route of the recordings' GPS fixes; the red dot marks the moment. North is up.", 8);

@@ -1,6 +1,7 @@
 #pragma once
 // The one-page incident sheet of an evidence bundle (PDF): the picture at
-// the moment, the route of the recordings with the place marked, the date,
+// the moment, the route of the recordings with the place marked (on the
+// map's tiles, with their attribution, when they can be had), the date,
 // time, position and speed at the moment, and the files with their SHA-256
 // hashes.
 #include <QByteArray>
@@ -19,6 +20,7 @@ struct IncidentSheet {
   QImage picture;          // null when it could not be decoded (said on the sheet)
   QString pictureError;
   std::vector<std::pair<double, double>> route;  // lat, lng of the fixes
+  QString tileTemplate;    // the map's tiles under the route; empty for none
   QStringList files;       // "HASH  NAME" lines
   QStringList notes;       // e.g. repaired recordings
 };

@@ -12,6 +12,7 @@
 
 #include "support/test_paths.h"
 #include "support/test_process.h"
+#include "tool/tool_run.h"
 
 namespace {
 
@@ -44,18 +45,8 @@ class BurnCard : public testing::Test {
   static QStringList Both() { return {card->filePath("0101123000011.mp4"), card->filePath("0101123000012.mp4")}; }
   static QTemporaryDir* card;
 
-  // The tool with its own settings file holding these lines under [State]
-  // and [Settings].
   static ProcessRun Export(const QStringList& args, const QByteArray& settings = {}) {
-    QTemporaryDir config;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config.path());
-    if (!settings.isEmpty()) {
-      QDir(config.path()).mkpath("Roavix");
-      QFile file(config.filePath("Roavix/Roavix.conf"));
-      if (file.open(QIODevice::WriteOnly)) file.write(settings);
-    }
-    return RunProgram(TestBinFile("roavix-tool"), QStringList{"export"} + args, 300000, env);
+    return ToolWithSettings(QStringList{"export"} + args, settings);
   }
 };
 QTemporaryDir* BurnCard::card = nullptr;

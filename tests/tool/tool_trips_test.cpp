@@ -17,11 +17,12 @@
 
 #include "support/test_paths.h"
 #include "support/test_process.h"
+#include "tool/tool_run.h"
 #include "support/trip_card.h"
 
 namespace {
 
-ProcessRun Tool(const QStringList& args) { return RunProgram(TestBinFile("roavix-tool"), args); }
+ProcessRun Tool(const QStringList& args) { return ToolWithSettings(args); }
 
 double Haversine(double lat1, double lng1, double lat2, double lng2) {
   const double r = M_PI / 180, a = std::sin((lat2 - lat1) * r / 2), b = std::sin((lng2 - lng1) * r / 2);
