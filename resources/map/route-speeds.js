@@ -62,6 +62,11 @@ function SetSpeedUnit(unit) {
   updateLegend();
 }
 
+// Whether any sample's speed is known: a route without one stays plain.
+function hasSpeeds() {
+  return _routeSpeeds.some(function (v) { return v >= 0; });
+}
+
 function ForgetRouteSpeeds() {
   _routeSpeeds = [];
   _routeTimes = [];
@@ -80,7 +85,7 @@ function removeRouteSpeeds() {
 function DrawRouteSpeeds(points) {
   removeRouteSpeeds();
   _routePoints = points || [];
-  var coloured = _routeSpeeds.length > 0;
+  var coloured = hasSpeeds();
   if (_drivePath)
     _drivePath.setStyle(coloured ? { color: "#202020", opacity: 0.45, weight: 7 }
                                  : { color: "#FF0000", opacity: 0.5, weight: 3 });
@@ -168,10 +173,10 @@ function routeClicked(index) {
 }
 
 // The legend: the colour scale with speeds in the chosen unit, at the
-// bottom left while the route has speeds.
+// bottom left while the route has a known speed.
 function updateLegend() {
   if (!_map) return;
-  var show = _routeSpeeds.length > 0;
+  var show = hasSpeeds();
   if (!show) {
     if (_speedLegend) _map.removeControl(_speedLegend);
     _speedLegend = null;

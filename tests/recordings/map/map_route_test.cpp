@@ -81,6 +81,13 @@ TEST_F(MapRouteTest, TheRouteIsColouredBySpeedWithALegendInTheChosenUnit) {
   EXPECT_EQ(map->RunScript("javascript:SetRouteSpeeds(['x', {}, null, 200, 200, 200], 'no');"), 0);
   EXPECT_EQ(Eval(*map, "_speedPaths.getLayers().map(l => l.options.color).join('; ')").toString().toStdString(),
             "#808080; hsl(0, 90%, 40%)");
+  // No speed known at all: plain, and no legend.
+  EXPECT_EQ(map->RunScript(RouteSpeedsScript({-1, -1, -1, -1, -1, -1}, {})), 0);
+  EXPECT_TRUE(WaitFor([&] { return Legend(*map).isEmpty(); }));
+  EXPECT_EQ(Eval(*map, "_speedPaths === null && _drivePath.options.color === '#FF0000'").toBool(), true);
+  EXPECT_EQ(map->RunScript(SpeedUnitScript(false)), 0);
+  EXPECT_EQ(map->RunScript(RouteSpeedsScript({-1, 5, 5, 50, 130, 130}, {})), 0);
+  EXPECT_TRUE(WaitFor([&] { return !Legend(*map).isEmpty(); }));
   // A new route comes without speeds: plain, and no legend.
   EXPECT_EQ(map->SendDrivePath(RouteText(drive), "[]"), 1);
   EXPECT_TRUE(WaitFor([&] { return Legend(*map).isEmpty(); }));
