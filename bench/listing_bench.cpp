@@ -2,7 +2,9 @@
 // Normal and Event, written in a scrambled order) added to the list panel's
 // real list control, from the add to the last row painted. The baseline, in
 // the same run, is what any program must do for such a card: list its
-// folders and read the first bytes of every file.
+// folders and read the first bytes of every file. The trip toggle is timed
+// on the same list: the first grouping reads every recording's header and
+// track, the second finds them known.
 // Usage: listing_bench [COUNT] [RUNS]  (10000, 3); JSON on stdout.
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or under an X server.
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include "app/listing/recording_listing.h"
 #include "platform/scripted_dialogs.h"
 #include "recordings/data_dir.h"
+#include "recordings/list_panel/list_trips.h"
 #include "recordings/list_panel/skin_recording_list.h"
 #include "skin/controls/skin_list_ctrl.h"
 
@@ -110,7 +113,8 @@ class PaintWatch : public QObject {
 
 struct Run {
   double addSeconds = 0, drawnSeconds = 0;
-  int rows = 0;
+  double tripsSeconds = 0, tripsAgainSeconds = 0;
+  int rows = 0, headings = 0;
   bool lastRowShown = false;
 };
 
@@ -145,6 +149,15 @@ Run AddCard(const QString& card) {
   run.drawnSeconds = timer.nsecsElapsed() / 1e9;
   const QRect last = control.visualItemRect(control.topLevelItem(run.rows - 1));
   run.lastRowShown = !last.isEmpty() && control.viewport()->rect().intersects(last);
+
+  ListTrips trips;
+  for (double* seconds : {&run.tripsSeconds, &run.tripsAgainSeconds}) {
+    timer.restart();
+    rows.SetHeadings(TripHeadings(trips.Group(rows, catalogue, kTripGapSeconds), 1033, false));
+    QApplication::processEvents();
+    *seconds = timer.nsecsElapsed() / 1e9;
+  }
+  run.headings = rows.HeadingCount();
   return run;
 }
 
@@ -165,10 +178,10 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "listing_bench: cannot write the card in %s\n", qPrintable(dir.path()));
     return 2;
   }
-  std::vector<double> baseline, added, drawn;
+  std::vector<double> baseline, added, drawn, trips, tripsAgain;
   QJsonArray perRun;
   bool allShown = true;
-  int rows = 0;
+  int rows = 0, headings = 0;
   for (int r = 0; r < runs; ++r) {
     QElapsedTimer timer;
     timer.start();
@@ -177,10 +190,14 @@ int main(int argc, char* argv[]) {
     const Run run = AddCard(card);
     added.push_back(run.addSeconds);
     drawn.push_back(run.drawnSeconds);
+    trips.push_back(run.tripsSeconds);
+    tripsAgain.push_back(run.tripsAgainSeconds);
     rows = run.rows;
+    headings = run.headings;
     allShown = allShown && run.lastRowShown;
     perRun.append(QJsonObject{{"baselineSeconds", baseline.back()}, {"filesRead", read},
-                              {"addSeconds", run.addSeconds}, {"lastRowDrawnSeconds", run.drawnSeconds}});
+                              {"addSeconds", run.addSeconds}, {"lastRowDrawnSeconds", run.drawnSeconds},
+                              {"tripsSeconds", run.tripsSeconds}, {"tripsAgainSeconds", run.tripsAgainSeconds}});
   }
   const QJsonObject out{{"recordings", count},
                         {"rows", rows},
@@ -189,7 +206,11 @@ int main(int argc, char* argv[]) {
                         {"baselineSeconds", Median(baseline)},
                         {"addSeconds", Median(added)},
                         {"lastRowDrawnSeconds", Median(drawn)},
-                        {"ratioToBaseline", Median(drawn) / std::max(Median(baseline), 1e-9)}};
+                        {"ratioToBaseline", Median(drawn) / std::max(Median(baseline), 1e-9)},
+                        {"tripHeadings", headings},
+                        {"tripsSeconds", Median(trips)},
+                        {"tripsRatioToBaseline", Median(trips) / std::max(Median(baseline), 1e-9)},
+                        {"tripsAgainSeconds", Median(tripsAgain)}};
   std::fputs(QJsonDocument(out).toJson(QJsonDocument::Indented).constData(), stdout);
   return rows == count && allShown ? 0 : 1;
 }

@@ -75,6 +75,14 @@ void ToolJob::Cancel() {
   if (process.state() == QProcess::Running) process.terminate();
 }
 
+void ToolJob::CancelAndWait() {
+  Cancel();
+  if (process.state() != QProcess::NotRunning && !process.waitForFinished(kStopWaitMs)) {
+    process.kill();
+    process.waitForFinished(kStopWaitMs);
+  }
+}
+
 void ToolJob::ReadProgress() {
   err += process.readAllStandardError();
   const int now = ToolProgressPercent(err);

@@ -21,6 +21,8 @@ class ToolJob final : public QObject {
   void Start();
   // Asks the tool to stop; finished() follows once it has.
   void Cancel();
+  // Cancel, then waits for the tool to end (killed if it will not).
+  void CancelAndWait();
   Outcome Result() const { return outcome; }
   // 0..100, -1 before the first progress line.
   int Percent() const { return percent; }

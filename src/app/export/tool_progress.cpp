@@ -28,5 +28,8 @@ ToolJob::Outcome RunToolJobWithProgress(ToolJob& job, const QString& text, std::
   dialog.show();
   if (started) started(job);
   if (job.Result() == ToolJob::Outcome::Running) loop.exec();
+  // The loop was ended from outside (the program is quitting): the tool
+  // stops as on Cancel.
+  if (job.Result() == ToolJob::Outcome::Running) job.CancelAndWait();
   return job.Result();
 }
