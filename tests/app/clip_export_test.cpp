@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -177,6 +178,24 @@ TEST_F(ClipExportTest, TheRowMenuExportsAClipAndACancelLeavesNothing) {
   }
   EXPECT_GT(cancelled, 0);
   EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join('\n').toStdString();
+
+  // With the overlay burned in, cancelled part of the way: the dialog's bar
+  // followed the tool's progress line, and nothing is left.
+  {
+    QTemporaryDir work;
+    int shown = -1;
+    view->onToolJob = [&](ToolJob& job) {
+      QObject::connect(&job, &ToolJob::progressed, &job, [&](int percent) {
+        if (auto* bar = view->findChild<QProgressDialog*>("ToolProgress")) shown = bar->value();
+        if (percent >= 20) job.Cancel();
+      });
+    };
+    dialogs.Answer(work.filePath("burned.mp4"));
+    RowMenu(0, Action::ExportClipBurned);
+    EXPECT_GE(shown, 20);
+    EXPECT_EQ(Left(work.path()), QStringList());
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join('\n').toStdString();
+  }
 
   // A tool that refuses: its own message in the box, nothing written.
   view->onToolJob = nullptr;
