@@ -1,6 +1,7 @@
 // Audio: the output format, the device, decoding on demand inside the
-// device's callback, resampling (with drift compensation) and mixing at the
-// user's volume. Sound is delivered only at normal speed.
+// device's callback, the tempo filter away from normal speed, resampling
+// (with drift compensation) and mixing at the user's volume. Sound is
+// delivered from half to twice normal speed.
 #include <SDL2/SDL.h>
 #include <algorithm>
 #include <bit>
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include "engine/audio_tempo.h"
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
 #include "engine/video_state.h"
@@ -21,6 +23,9 @@ using namespace engine_wide;
 namespace {
 
 constexpr int kDeviceSampleFrames = 1024;
+// TempoBlock's results other than a block's size.
+constexpr int kBlockDropped = -1;
+constexpr int kNeedsSound = -2;
 // Stereo-downmix positions, never asked of the device.
 constexpr std::uint64_t kDownmixPositions = AV_CH_STEREO_LEFT | AV_CH_STEREO_RIGHT;
 
@@ -34,6 +39,23 @@ void DecoderLayout(const AVCodecContext* decoder, int channels, AVChannelLayout*
 }
 
 bool SameLayout(const AVChannelLayout& a, const AVChannelLayout& b) { return av_channel_layout_compare(&a, &b) == 0; }
+
+void DropTempo(VideoState* vs) {
+  delete vs->audioTempo;
+  vs->audioTempo = nullptr;
+  av_frame_free(&vs->audioTempoFrame);
+}
+
+// Seconds from the start of a callback until the first byte it gives is
+// heard. The disk and dummy drivers take each buffer as soon as the
+// callback returns and then wait a buffer's time; a sound card first plays
+// the buffer it was given before.
+double DeviceDelay(const SDL_AudioSpec& got) {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const bool takenAtOnce = driver && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (takenAtOnce || got.freq <= 0) return 0;
+  return static_cast<double>(got.samples) / got.freq;
+}
 
 }  // namespace
 
@@ -88,6 +110,7 @@ int OpenAudioDevice(VideoState* vs, const AudioParams& wanted) {
     return -1;
   }
   vs->audioHwBufferSize = static_cast<int>(got.size);
+  vs->audioDeviceDelay = DeviceDelay(got);
   if (got.format != AUDIO_S16SYS) {
     std::fprintf(stderr, "SDL advised audio format %d is not supported!\n", got.format);
     SDL_CloseAudioDevice(device);
@@ -121,17 +144,17 @@ void CloseAudioOutput(VideoState* vs) {
   if (vs->audioDevice) SDL_CloseAudioDevice(vs->audioDevice);
   vs->audioDevice = 0;
   swr_free(&vs->resampler);
+  DropTempo(vs);
   av_packet_free(&vs->audioPacket);
   av_frame_free(&vs->audioFrame);
   vs->audioData = nullptr;
   vs->audioDecoderFed = false;
 }
 
-// Converts the decoded frame in audioFrame; the block's size in bytes, or a
-// negative value when the frame is dropped.
-static int ConvertAudioFrame(VideoState* vs) {
+// Converts a decoded frame (or one the tempo filter made of them); the
+// block's size in bytes, or a negative value when the frame is dropped.
+static int ConvertAudioFrame(VideoState* vs, AVFrame* frame) {
   AVCodecContext* decoder = vs->audioCodec;
-  AVFrame* frame = vs->audioFrame;
   const int decoderChannels = frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels
                                                                : decoder->ch_layout.nb_channels;
   const auto decoderFormat = static_cast<AVSampleFormat>(frame->format);
@@ -201,22 +224,21 @@ static int ConvertAudioFrame(VideoState* vs) {
     vs->audioData = frame->data[0];
     result = dataSize;
   }
-  const int bytesPerSecond = decoderChannels * decoderRate * av_get_bytes_per_sample(decoderFormat);
-  if (bytesPerSecond > 0) vs->audioClock = vs->audioClock.load() + static_cast<double>(dataSize) / bytesPerSecond;
   return result;
 }
 
 namespace {
 
 // A new start (open or seek): the decoder, the resampler with its
-// compensation and the drift averaging begin afresh, and the sound waits
-// for the start's first picture.
+// compensation, the tempo filter and the drift averaging begin afresh, and
+// the sound waits for the start's first picture.
 void RestartAudio(VideoState* vs) {
   avcodec_flush_buffers(vs->audioCodec);
   vs->audioFlushComplete = false;
   vs->audioDecoderFed = false;
   swr_free(&vs->resampler);
   vs->sourceParams.format = AV_SAMPLE_FMT_NONE;  // made again at the next frame
+  DropTempo(vs);
   vs->audioDiffAvgCount = 0;
   vs->audioDiffCum = 0;
   vs->audioGeneration = vs->seekGeneration.load();
@@ -231,24 +253,27 @@ bool AudioMayStart(VideoState* vs) {
   return !vs->HasVideo() || vs->shownGeneration.load() >= vs->audioGeneration || vs->videoDrained.load();
 }
 
-// Lines the first block after a start up with the picture: false when the
-// whole block is before the sound that is due and is dropped.
+// Lines the first block after a start or a change of tempo up with the
+// picture: false when the whole block is before the sound that is due and
+// is dropped.
 bool AlignFirstBlock(VideoState* vs, int size) {
   const AudioParams& target = vs->targetParams;
   const int frameBytes = target.channels * av_get_bytes_per_sample(target.format);
   const double bytesPerSecond = static_cast<double>(frameBytes) * target.rate;
   if (frameBytes <= 0 || target.rate <= 0) return true;
-  const int rate = vs->audioFrame->sample_rate > 0 ? vs->audioFrame->sample_rate : vs->audioCodec->sample_rate;
-  const double end = vs->audioClock.load();
-  const double start = rate > 0 ? end - static_cast<double>(vs->audioFrame->nb_samples) / rate : end;
+  const double tempo = vs->audioBlockTempo;
   // The clocks take a sample at byte p of the device buffer being filled as
-  // heard one device buffer and p bytes after the callback began.
+  // heard the device's delay and p bytes after the callback began; the
+  // recording moves on at the tempo meanwhile.
   const double sinceCallback = WallClock() - vs->audioCallbackTime.load() / 1e6;
-  const double due = MasterClockNow(vs) - sinceCallback +
-                     static_cast<double>(vs->audioHwBufferSize + vs->audioCallbackFilled) / bytesPerSecond;
+  const double due =
+      MasterClockNow(vs) +
+      (vs->audioDeviceDelay + static_cast<double>(vs->audioCallbackFilled) / bytesPerSecond - sinceCallback) * tempo;
+  const double start = vs->audioBlockStart, end = vs->audioBlockEnd;
   if (end <= due) return false;
   const auto bytesFor = [&](double seconds) {
-    return static_cast<int>(std::min(seconds, kAvNoSyncThreshold) * bytesPerSecond) / frameBytes * frameBytes;
+    return static_cast<int>(std::min(seconds / tempo, kAvNoSyncThreshold) * bytesPerSecond) / frameBytes *
+           frameBytes;
   };
   if (start < due)
     vs->audioSkipBytes = std::min(bytesFor(due - start), size);
@@ -260,6 +285,75 @@ bool AlignFirstBlock(VideoState* vs, int size) {
   return true;
 }
 
+// The block of the frame converted, from `start` to `end` of the recording
+// played at `tempo`: its size, or a negative value when it is not played.
+int TakeBlock(VideoState* vs, AVFrame* frame, double start, double end, double tempo) {
+  vs->audioBlockTempo = tempo;  // read by the correction inside the conversion
+  const int size = ConvertAudioFrame(vs, frame);
+  if (size < 0) return -1;
+  vs->audioBlockStart = start;
+  vs->audioBlockEnd = end;
+  if (vs->audioAligning && !AlignFirstBlock(vs, size)) return -1;
+  return size;
+}
+
+// The next block the tempo filter has ready: its size, kBlockDropped, or
+// kNeedsSound when the filter waits for more decoded sound.
+int TempoBlock(VideoState* vs) {
+  if (!vs->audioTempoFrame && !(vs->audioTempoFrame = av_frame_alloc())) return kNeedsSound;
+  AVFrame* frame = vs->audioTempoFrame;
+  av_frame_unref(frame);  // the block before it has been played
+  if (vs->audioTempo->Pull(frame) < 0 || frame->sample_rate <= 0) return kNeedsSound;
+  const double tempo = vs->audioTempo->tempo();
+  const double start = vs->audioTempoNext;
+  vs->audioTempoNext = start + frame->nb_samples * tempo / frame->sample_rate;
+  const int size = TakeBlock(vs, frame, start, vs->audioTempoNext, tempo);
+  return size < 0 ? kBlockDropped : size;
+}
+
+// Hands a decoded frame to the tempo filter, made afresh for it when the
+// frame's format or the tempo changed (the sound is then lined up with the
+// picture again). False when the filter cannot take it.
+bool FeedTempo(VideoState* vs, AVFrame* frame, double start, double tempo) {
+  if (!vs->audioTempo || !vs->audioTempo->Fits(frame, tempo)) {
+    if (!vs->audioTempo) vs->audioTempo = new AudioTempo;
+    if (!vs->audioTempo->Configure(frame, tempo)) {
+      DropTempo(vs);
+      return false;
+    }
+    vs->audioTempoNext = start + vs->audioTempo->StartOffset();
+    vs->audioTempoSamples = 0;
+    vs->audioAligning = true;
+  }
+  frame->pts = vs->audioTempoSamples;
+  vs->audioTempoSamples += frame->nb_samples;
+  return vs->audioTempo->Push(frame);
+}
+
+// Gives the frame a layout and rate when the decoder left them out.
+void CompleteFrame(const AVCodecContext* decoder, AVFrame* frame) {
+  if (frame->sample_rate <= 0) frame->sample_rate = decoder->sample_rate;
+  const int channels = frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : decoder->ch_layout.nb_channels;
+  if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels != channels) {
+    av_channel_layout_uninit(&frame->ch_layout);
+    DecoderLayout(decoder, channels, &frame->ch_layout);
+  }
+}
+
+// The audio clock at the callback's start, from the bytes between the first
+// the callback gives and the end of the block in audioData: the device's
+// delay and those bytes before it, at the block's tempo.
+void SetHeardClock(VideoState* vs, int bytesToBlockEnd) {
+  const AudioParams& target = vs->targetParams;
+  const double bytesPerSecond = static_cast<double>(av_get_bytes_per_sample(target.format)) * target.rate *
+                                target.channels;
+  if (bytesPerSecond <= 0) return;
+  const double heard =
+      vs->audioBlockEnd - (vs->audioDeviceDelay + bytesToBlockEnd / bytesPerSecond) * vs->audioBlockTempo;
+  vs->audioCurrentPts = heard;
+  vs->audioCurrentPtsDrift = heard - vs->audioCallbackTime.load() / 1000000.0;
+}
+
 }  // namespace
 
 int DecodeAudioBlock(VideoState* vs) {
@@ -267,17 +361,42 @@ int DecodeAudioBlock(VideoState* vs) {
   for (;;) {
     if (vs->paused.load() || vs->audioQueue.abortRequest.load()) return -1;
     if (vs->audioAligning && !AudioMayStart(vs)) return -1;
+    const double speed = vs->speed.load();
+    // What the tempo filter has made comes first; at another tempo what it
+    // still holds is dropped and the sound lined up with the picture again.
+    if (vs->audioTempo && vs->audioTempo->tempo() != speed) {
+      DropTempo(vs);
+      vs->audioAligning = true;
+    }
+    if (vs->audioTempo) {
+      const int size = TempoBlock(vs);
+      if (size >= 0) return size;
+      if (size == kBlockDropped) continue;
+    }
     // Frames of the packets sent so far.
     if (vs->audioDecoderFed && !vs->audioFlushComplete) {
       if (!vs->audioFrame && !(vs->audioFrame = av_frame_alloc())) return AVERROR(ENOMEM);
-      const int received = avcodec_receive_frame(decoder, vs->audioFrame);
+      AVFrame* frame = vs->audioFrame;
+      const int received = avcodec_receive_frame(decoder, frame);
       if (received == 0) {
-        const int size = ConvertAudioFrame(vs);
+        CompleteFrame(decoder, frame);
+        const double start = vs->audioClock.load();
+        const double end = start + static_cast<double>(frame->nb_samples) / frame->sample_rate;
+        vs->audioClock = end;
+        if (speed != 1.0) {
+          // Away from normal speed through the tempo filter; a frame it
+          // cannot take is dropped.
+          if (!FeedTempo(vs, frame, start, speed)) vs->audioAligning = true;
+          continue;
+        }
+        const int size = TakeBlock(vs, frame, start, end, 1.0);
         if (size < 0) continue;  // frame dropped: try the next one
-        if (vs->audioAligning && !AlignFirstBlock(vs, size)) continue;
         return size;
       }
-      if (received == AVERROR_EOF) vs->audioFlushComplete = true;
+      if (received == AVERROR_EOF) {
+        vs->audioFlushComplete = true;
+        if (vs->audioTempo) vs->audioTempo->Push(nullptr);  // the filter gives out what it holds
+      }
       vs->audioDecoderFed = false;
     }
     const int got = vs->audioQueue.Get(vs->audioPacket);
@@ -319,7 +438,15 @@ void FillAudio(void* opaque, std::uint8_t* stream, int length) {
   vs->audioCallbackTime = CurrentEngineClock().NowUs();
   vs->audioCallbackStartByte = vs->audioBytesDelivered.fetch_add(length);
   vs->audioCallbackSequence.fetch_add(1);
-  if (vs->speed.load() != 1.0) return;
+  if (!SpeedHasSound(vs->speed.load())) {
+    // The read thread drops the sound meanwhile: what is still queued is
+    // old when sound plays again, and the sound is lined up anew.
+    vs->audioAligning = true;
+    return;
+  }
+  // The clock as of this callback before any decoding, which corrects the
+  // sound by it: a callback that came late finds the sound late by as much.
+  SetHeardClock(vs, vs->audioDataSize - vs->audioDataIndex + vs->audioLeadSilenceBytes);
   const int total = length;  // the device buffer's size; length counts down
   while (length > 0) {
     if (vs->audioLeadSilenceBytes > 0) {
@@ -353,12 +480,6 @@ void FillAudio(void* opaque, std::uint8_t* stream, int length) {
     vs->audioDataIndex += n;
     length -= n;
   }
-  const int bytesPerSecond = av_get_bytes_per_sample(target.format) * target.rate * target.channels;
   vs->audioWriteBufferSize = vs->audioDataSize - vs->audioDataIndex;
-  const double currentPts =
-      vs->audioClock.load() -
-      static_cast<double>(2 * vs->audioHwBufferSize + vs->audioWriteBufferSize + vs->audioLeadSilenceBytes) /
-          bytesPerSecond;
-  vs->audioCurrentPts = currentPts;
-  vs->audioCurrentPtsDrift = currentPts - vs->audioCallbackTime.load() / 1000000.0;
+  SetHeardClock(vs, total + vs->audioWriteBufferSize + vs->audioLeadSilenceBytes);
 }

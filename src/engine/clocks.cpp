@@ -17,17 +17,32 @@ constexpr int kRefreshTickMs = 1;
 constexpr int kNotDueSleepMs = 5;
 // A distance between two pictures at or above this is a gap, not a duration.
 constexpr double kMaxFrameDuration = 1.0;
+// How far sound and picture may be apart on average before the sound is
+// corrected (seconds): far below what anyone notices, above the averaged
+// jitter of the clocks.
+constexpr double kAudioSyncBand = 0.001;
+// Per audio frame, the share of the averaged difference taken out at once
+// and the share learnt into the lasting correction of the device's pace.
+constexpr double kPaceProportional = 0.2;
+constexpr double kPaceLearning = 0.01;
+constexpr double kPaceLearningLimit = 0.02;  // seconds
 
 }  // namespace
 
+// A clock that read `pts` when the wall clock read pts - drift and has run
+// at the playing speed since (at normal speed: the wall clock + drift).
+static double RunningClock(double pts, double drift, double speed) {
+  return pts + (WallClock() - (pts - drift)) * speed;
+}
+
 double AudioClockNow(VideoState* vs) {
   if (vs->paused.load()) return vs->audioCurrentPts.load();
-  return WallClock() + vs->audioCurrentPtsDrift.load();
+  return RunningClock(vs->audioCurrentPts.load(), vs->audioCurrentPtsDrift.load(), vs->speed.load());
 }
 
 double VideoClockNow(VideoState* vs) {
   if (vs->paused.load()) return vs->videoCurrentPts.load();
-  return WallClock() + vs->videoCurrentPtsDrift.load();
+  return RunningClock(vs->videoCurrentPts.load(), vs->videoCurrentPtsDrift.load(), vs->speed.load());
 }
 
 double MasterClockNow(VideoState* vs) { return vs->HasVideo() ? VideoClockNow(vs) : AudioClockNow(vs); }
@@ -159,10 +174,15 @@ void SetupAudioDriftAveraging(VideoState* vs, int wantedRate) {
   vs->audioDiffAvgCoef = std::exp(std::log(0.01) / kAudioDiffAvgCount);
   vs->audioDiffAvgCount = 0;
   vs->audioDiffCum = 0;
-  // Two device buffers' worth of sample frames, in seconds.
-  vs->audioDiffThreshold = wantedRate > 0 ? 2.0 * 1024 / wantedRate : 0;
+  vs->audioDiffThreshold = wantedRate > 0 ? kAudioSyncBand : 0;
+  vs->audioPaceCorrection = 0;
 }
 
+// The sound follows the picture in two parts: a share of the averaged
+// difference taken out at once, and a lasting correction learnt from it for
+// a device whose pace is not its rate's (a disk device that sleeps whole
+// milliseconds runs 1.6 % fast; a busy machine slows one down). Without the
+// lasting part such a device would hold the sound at the edge of the band.
 int AdjustAudioSamples(VideoState* vs, int sampleCount) {
   if (!vs->HasVideo()) return sampleCount;
   const double diff = AudioClockNow(vs) - MasterClockNow(vs);
@@ -171,15 +191,26 @@ int AdjustAudioSamples(VideoState* vs, int sampleCount) {
     vs->audioDiffCum = 0;
     return sampleCount;
   }
+  const int minimum = sampleCount * (100 - kSampleCorrectionPercent) / 100;
+  const int maximum = sampleCount * (100 + kSampleCorrectionPercent) / 100;
+  const auto corrected = [&](double share) {
+    const long wanted = sampleCount + std::lround(share * sampleCount);
+    return static_cast<int>(std::clamp<long>(wanted, minimum, maximum));
+  };
   vs->audioDiffCum = diff + vs->audioDiffAvgCoef * vs->audioDiffCum;
   if (vs->audioDiffAvgCount < kAudioDiffAvgCount) {
     ++vs->audioDiffAvgCount;
-    return sampleCount;
+    return corrected(vs->audioPaceCorrection);
   }
   const double average = vs->audioDiffCum * (1.0 - vs->audioDiffAvgCoef);
-  if (std::fabs(average) < vs->audioDiffThreshold) return sampleCount;
-  int wanted = sampleCount + static_cast<int>(diff * vs->sourceParams.rate);
-  const int minimum = sampleCount * (100 - kSampleCorrectionPercent) / 100;
-  const int maximum = sampleCount * (100 + kSampleCorrectionPercent) / 100;
-  return std::clamp(wanted, minimum, maximum);
+  if (std::fabs(average) < vs->audioDiffThreshold || sampleCount <= 0)
+    return corrected(vs->audioPaceCorrection);
+  // The difference as a share of this frame's samples, which play the
+  // recording at the block's tempo.
+  const double share = average / vs->audioBlockTempo * vs->sourceParams.rate / sampleCount;
+  constexpr double kMostShare = kSampleCorrectionPercent / 100.0;
+  // A large difference comes of a start or a stall, not of the pace.
+  if (std::fabs(average) < kPaceLearningLimit)
+    vs->audioPaceCorrection = std::clamp(vs->audioPaceCorrection + kPaceLearning * share, -kMostShare, kMostShare);
+  return corrected(vs->audioPaceCorrection + kPaceProportional * share);
 }

@@ -29,13 +29,13 @@ constexpr int kFullScreenOverlayId = 1;
 
 bool engineStarted = false;
 
-// Sets the speed. Back at normal speed from another one, the sound of the
-// place on screen is gone (the read thread dropped it and read on), so the
-// recording is sought to the picture on screen: the sound starts again with
-// it as after any seek. A seek already pending does the same.
+// Sets the speed. Back at a speed with sound from one without, the sound of
+// the place on screen is gone (the read thread dropped it and read on), so
+// the recording is sought to the picture on screen: the sound starts again
+// with it as after any seek. A seek already pending does the same.
 void SetSpeed(VideoState* vs, double speed) {
   const double before = vs->speed.exchange(speed);
-  if (speed != 1.0 || before == 1.0 || !vs->HasAudio() || !vs->HasVideo()) return;
+  if (!SpeedHasSound(speed) || SpeedHasSound(before) || !vs->HasAudio() || !vs->HasVideo()) return;
   if (!vs->containerOpen.load() || vs->ended.load() || vs->seekRequest.load()) return;
   const double shown = vs->videoCurrentPts.load();
   vs->seekFlags = vs->seekFlags.load() & ~kSeekByteFlag;

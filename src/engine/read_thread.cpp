@@ -216,7 +216,7 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
       vs->readAtEnd = 0;
     }
     if (packet->stream_index == vs->audioStreamIndex.load()) {
-      if (vs->speed.load() == 1.0) vs->audioQueue.Put(packet);
+      if (SpeedHasSound(vs->speed.load())) vs->audioQueue.Put(packet);
     } else if (packet->stream_index == vs->videoStreamIndex.load()) {
       vs->videoQueue.Put(packet);
     }
@@ -259,7 +259,7 @@ bool RecordingComplete(VideoState* vs) {
   // decoded, or tables that point past its end would otherwise be waited on
   // for ever).
   if (!vs->readAtEnd.load() || !VideoComplete(vs)) return false;
-  const bool withSound = vs->HasAudio() && vs->speed.load() == 1.0;
+  const bool withSound = vs->HasAudio() && SpeedHasSound(vs->speed.load());
   return !withSound || vs->audioQueue.ByteSize() == 0;
 }
 

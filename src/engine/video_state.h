@@ -42,6 +42,12 @@ inline constexpr int kVideoQueueMinPackets = 5;
 inline constexpr int kSeekByteFlag = AVSEEK_FLAG_BYTE;
 inline constexpr int kSyncVideoMaster = 1;
 
+// The speeds at which sound is played, its tempo in step with the picture
+// and its pitch kept; at the others the device gets silence.
+inline bool SpeedHasSound(double speed) { return speed >= 0.5 && speed <= 2.0; }
+
+class AudioTempo;
+
 struct PictureSlot {
   // written by the decoding thread before the slot is counted, read by the
   // event thread after; the counting happens under pictureLock
@@ -145,6 +151,7 @@ struct VideoState {
   // audio output; the audio callback is the only user except where marked
   SDL_AudioDeviceID audioDevice = 0;
   int audioHwBufferSize = 0;
+  double audioDeviceDelay = 0;  // seconds from a callback's start until its first byte is heard
   std::vector<std::uint8_t> audioBuffer2;
   std::uint8_t silenceBuffer[kSilenceBytes] = {};
   const std::uint8_t* audioData = nullptr;
@@ -178,6 +185,14 @@ struct VideoState {
   AudioParams deferredAudio;
   std::int64_t audioRetryTick = 0;
   int audioRetries = 0;
+  // The block in audioData covers this part of the recording, played at
+  // this tempo; away from normal speed it comes from the tempo filter, whose
+  // output so far ends at audioTempoNext.
+  double audioBlockStart = 0, audioBlockEnd = 0, audioBlockTempo = 1.0;
+  AudioTempo* audioTempo = nullptr;
+  AVFrame* audioTempoFrame = nullptr;
+  double audioTempoNext = 0;
+  std::int64_t audioTempoSamples = 0;  // samples handed to the filter since it was made
 
   // clocks; video fields by the event thread, audio ones by the audio thread
   int syncMode = kSyncVideoMaster;
@@ -198,6 +213,7 @@ struct VideoState {
   // audio thread only
   double audioDiffCum = 0, audioDiffAvgCoef = 0, audioDiffThreshold = 0;
   int audioDiffAvgCount = 0;
+  double audioPaceCorrection = 0;  // learnt share of samples added for the device's own pace
 
   // caption texts, main thread only
   std::u16string caption1, caption2;

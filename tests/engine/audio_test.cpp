@@ -1,7 +1,8 @@
 // Sound through SDL's disk driver, which writes what the device plays to a
-// file: volume, silence while paused and away from normal speed, sound in
-// step with the picture after the open, after a seek and back at normal
-// speed; and the device's channel layout for 1 to 8 decoder channels.
+// file: volume, silence while paused and below half or above twice speed,
+// the pitch and length of the sound at half and twice speed, sound in step
+// with the picture after the open, after a seek and at each speed with
+// sound; and the device's channel layout for 1 to 8 decoder channels.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -30,9 +31,9 @@ class AudioTest : public ::testing::Test {
     delete target;
   }
 
-  // Plays the tone recording for `seconds` after it started, with `setUp`
-  // run at the start; the 16-bit samples the device was given. `setUpAt` is
-  // the sample the device had reached when setUp ran.
+  // Plays the tone recording for `seconds` after it started (0: to its
+  // end), with `setUp` run at the start; the 16-bit samples the device was
+  // given. `setUpAt` is the sample the device had reached when setUp ran.
   std::vector<std::int16_t> Play(int volume, double seconds, const std::function<void(VideoState*)>& setUp,
                                  std::size_t* setUpAt = nullptr) {
     const QString file = dir.filePath(QString("sound%1.raw").arg(runs++));
@@ -46,7 +47,10 @@ class AudioTest : public ::testing::Test {
               10000);
     if (setUpAt) *setUpAt = static_cast<std::size_t>(QFileInfo(file).size() / 2);
     if (setUp) setUp(vs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    if (seconds > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
+    else
+      WaitUntil([vs] { return EnginePositionUs(vs) == -1; }, 20000);
     EngineClose(vs);
     QFile raw(file);
     if (!raw.open(QIODevice::ReadOnly)) return {};
@@ -60,6 +64,25 @@ class AudioTest : public ::testing::Test {
     int peak = 0;
     for (std::size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::abs(int{samples[i]}));
     return peak;
+  }
+
+  // The first and one past the last sample louder than `level`.
+  static std::pair<std::size_t, std::size_t> LoudSpan(const std::vector<std::int16_t>& samples, int level) {
+    std::size_t first = samples.size(), last = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      if (std::abs(int{samples[i]}) > level) {
+        first = std::min(first, i);
+        last = i + 1;
+      }
+    return {first, last};
+  }
+
+  // The first channel's frequency from its zero crossings (stereo samples).
+  static double Frequency(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+    int crossings = 0;
+    for (std::size_t i = from + 2; i < std::min(to, samples.size()); i += 2)
+      if ((samples[i - 2] < 0) != (samples[i] < 0)) ++crossings;
+    return to > from ? crossings / 2.0 / ((to - from) / 2.0 / 48000) : 0;
   }
 
   static constexpr std::size_t kSamplesPerSecond = 48000 * 2;  // stereo
@@ -82,15 +105,17 @@ TEST_F(AudioTest, VolumeScalesTheAmplitude) {
   EXPECT_NEAR(static_cast<double>(halfPeak) / fullPeak, 0.5, 0.03);
 }
 
-TEST_F(AudioTest, SilentWhilePausedAndAtOtherSpeeds) {
+TEST_F(AudioTest, SilentWhilePausedAndBelowHalfOrAboveTwiceSpeed) {
   struct Case {
     const char* name;
     std::function<void(VideoState*)> setUp;
   };
   const Case cases[] = {
       {"paused", [](VideoState* vs) { EnginePause(vs); }},
-      {"speed 2", [](VideoState* vs) { EngineSetSpeed(vs, 2, true); }},
-      {"speed 1/2", [](VideoState* vs) { EngineSetSpeed(vs, 2, false); }},
+      {"speed 3", [](VideoState* vs) { EngineSetSpeed(vs, 3, true); }},
+      {"speed 4", [](VideoState* vs) { EngineSetSpeed(vs, 4, true); }},
+      {"speed 1/3", [](VideoState* vs) { EngineSetSpeed(vs, 3, false); }},
+      {"speed 1/4", [](VideoState* vs) { EngineSetSpeed(vs, 4, false); }},
   };
   for (const Case& c : cases) {
     std::size_t setUpAt = 0;
@@ -99,6 +124,31 @@ TEST_F(AudioTest, SilentWhilePausedAndAtOtherSpeeds) {
     EXPECT_GT(Peak(samples, 0, setUpAt), 0) << c.name;  // sound before
     // Silence once the blocks already handed to the device have played.
     EXPECT_EQ(Peak(samples, setUpAt + kSamplesPerSecond / 5, samples.size()), 0) << c.name;
+  }
+}
+
+TEST_F(AudioTest, HalfAndTwiceSpeedKeepThePitchAndScaleTheSound) {
+  // The 3 s tone of 1 kHz, from just after its start to its end at the
+  // speed: its pitch stays, it lasts the rest of the recording divided by
+  // the speed.
+  struct Case {
+    const char* name;
+    int n;
+    bool faster;
+    double speed;
+  };
+  const Case cases[] = {{"speed 2", 2, true, 2.0}, {"speed 1/2", 2, false, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t setUpAt = 0;
+    const auto samples = Play(128, 0, [&](VideoState* vs) { EngineSetSpeed(vs, c.n, c.faster); }, &setUpAt);
+    const auto [first, last] = LoudSpan(samples, 4000);
+    ASSERT_LT(first, setUpAt);
+    ASSERT_GT(last, setUpAt + kSamplesPerSecond);
+    const double before = static_cast<double>(setUpAt - first) / kSamplesPerSecond;
+    const double seconds = static_cast<double>(last - first) / kSamplesPerSecond;
+    EXPECT_NEAR(seconds, before + (3.0 - before) / c.speed, 0.15);
+    EXPECT_NEAR(Frequency(samples, setUpAt + kSamplesPerSecond / 3, last - kSamplesPerSecond / 10), 1000.0, 20.0);
   }
 }
 
@@ -126,6 +176,12 @@ std::vector<long long> BurstStarts(const std::vector<std::int16_t>& samples, int
   }
   return starts;
 }
+
+// Pictures count from this long after a start or a change of speed: the
+// sound is lined up at once and corrected once the averaging of the
+// difference has filled (20 audio frames, 0.43 s), however late a loaded
+// machine wakes the device.
+constexpr double kSettle = 1.0;
 
 // Plays bursts.mp4 into its own sound file and keeps every picture shown
 // with where the device was in the sound at that moment.
@@ -164,7 +220,18 @@ class SoundAndPictures {
     }
     return false;
   }
-  // Closes the recording and reads the sound; false when there is none.
+  // The first picture shown at or after `after` of the latest start (open
+  // or seek) and that start: a return to normal speed may seek.
+  std::pair<double, std::uint64_t> LatestStartAfter(double after) {
+    std::lock_guard guard(lock_);
+    if (shown_.empty()) return {std::nan(""), 0};
+    const std::uint64_t seeks = shown_.back().seeks;
+    for (const ShownWithSound& s : shown_)
+      if (s.seeks == seeks && s.shownTime >= after) return {s.shownTime, seeks};
+    return {std::nan(""), seeks};
+  }
+  // Closes the recording and reads the sound; false when there is none or
+  // it does not agree with what the engine handed the device.
   bool Close() {
     if (!vs_) return false;
     channels_ = vs_->targetParams.channels;
@@ -173,11 +240,19 @@ class SoundAndPictures {
     syncBand_ = vs_->audioDiffThreshold;
     playing_ = nullptr;
     EngineSetShowObserver(nullptr);
+    // The device is closed first (which ends its thread and its file), so
+    // that what the engine handed it can be set against the file: the
+    // driver also writes a buffer of silence for every turn it was paused
+    // before the engine started it, however many a loaded machine takes.
+    SDL_CloseAudioDevice(vs_->audioDevice);
+    const long long delivered = vs_->audioBytesDelivered.load();
     EngineClose(vs_);
     vs_ = nullptr;
     QFile raw(file_);
     if (!raw.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = raw.readAll();
+    leadBytes_ = bytes.size() - delivered;
+    if (leadBytes_ < 0 || hwBufferBytes_ <= 0 || leadBytes_ % hwBufferBytes_ != 0) return false;
     samples_.resize(bytes.size() / 2);
     std::memcpy(samples_.data(), bytes.constData(), samples_.size() * 2);
     return true;
@@ -187,31 +262,55 @@ class SoundAndPictures {
     return shown_;
   }
   // How far the sound may be off the picture on average before the engine
-  // corrects it (seconds; known once closed). A device off its rate holds
-  // the sound at the edge of this band, so the checks allow the band and a
-  // margin for the bursts' detection and the wake-ups of a loaded machine.
-  double AllowedDifference() const { return syncBand_ + kMeasurementMargin; }
+  // corrects it (seconds; known once closed), with a margin for the bursts'
+  // detection (AAC smears their onsets by a millisecond or two) and for the
+  // correction's settling after a start on a device off its rate.
+  // Away from normal speed the tempo filter puts each of its windows where
+  // the sound matches best, up to about a quarter of its 42.7 ms window
+  // before or after its place in the recording (±11 ms seen as heard at
+  // half speed): a burst may be heard that much off.
+  double AllowedDifference(double speed = 1.0) const {
+    return syncBand_ + kMeasurementMargin + (speed != 1.0 ? kTempoPlacement : 0.0);
+  }
 
-  // For each picture picked, the byte the device plays at the moment it is
-  // shown (by the engine's own reckoning of the device's delay: one device
-  // buffer) is looked up in what the disk driver wrote: the time of the
-  // sound there, counted from the burst before it, less the picture's time.
-  // The middle of those differences, or NaN with fewer than 20 pictures.
-  double MedianDifference(const std::function<bool(const ShownWithSound&)>& picked) {
+  // The byte the disk driver wrote at the moment a picture was shown: it
+  // writes each buffer as the callback returns and then waits a buffer's
+  // time, so the byte is the callback's first one plus the time since then,
+  // within that buffer.
+  double HeardByte(const ShownWithSound& s) const {
+    const double sinceCallback = s.shownTime - s.callbackUs / 1e6;
+    return leadBytes_ + s.callbackByte +
+           std::min(sinceCallback * 2.0 * channels_ * rate_, static_cast<double>(hwBufferBytes_));
+  }
+
+  // For each picture picked, the time of the sound heard as it was shown,
+  // counted from the burst before it, less the picture's time; only bursts
+  // heard from the first picture shown at `from` on count (sound played
+  // at one speed). The middle of those differences in seconds as heard, or
+  // NaN with fewer than 20 pictures.
+  double MedianDifference(const std::function<bool(const ShownWithSound&)>& picked, double from,
+                          double speed = 1.0) {
     const std::vector<long long> bursts = BurstStarts(samples_, channels_, rate_);
-    if (bursts.size() < 4) return std::nan("");
     const double bytesPerSecond = 2.0 * channels_ * rate_;
-    const double deviceDelay = hwBufferBytes_ / bytesPerSecond;
+    const std::vector<ShownWithSound> shown = Shown();
+    double firstByte = -1;
+    for (const ShownWithSound& s : shown)
+      if (s.shownTime >= from) {
+        firstByte = HeardByte(s);
+        break;
+      }
     std::vector<double> differences;
-    for (const ShownWithSound& s : Shown()) {
+    for (const ShownWithSound& s : shown) {
       if (!picked(s)) continue;
-      const double heard = s.callbackByte + (s.shownTime - s.callbackUs / 1e6 - deviceDelay) * bytesPerSecond;
+      const double heard = HeardByte(s);
       auto after = std::upper_bound(bursts.begin(), bursts.end(), static_cast<long long>(heard));
-      if (after == bursts.begin()) continue;  // the first burst may be cut by the start
-      const double fromBurst = (heard - *(after - 1)) / bytesPerSecond;
+      if (after == bursts.begin() || *(after - 1) < firstByte) continue;
+      // Played at the speed, a second of sound holds `speed` seconds of the
+      // recording.
+      const double fromBurst = (heard - *(after - 1)) / bytesPerSecond * speed;
       // The burst before is at a whole half second of the recording.
       const double burstTime = std::round((s.pts - fromBurst) / 0.5) * 0.5;
-      differences.push_back(burstTime + fromBurst - s.pts);
+      differences.push_back((burstTime + fromBurst - s.pts) / speed);
     }
     if (differences.size() < 20) return std::nan("");
     std::sort(differences.begin(), differences.end());
@@ -222,11 +321,8 @@ class SoundAndPictures {
   // share of its rate. It sleeps a whole number of milliseconds after each
   // write (21 ms for 21.3 ms of sound), so it runs 1.6 % fast when idle and
   // slower with every late wake-up on a loaded machine (0.93 seen at a load
-  // of 3 per core). The engine lines the sound up once, against the picture
-  // on screen, and then corrects it only beyond two device buffers (42.7 ms
-  // at 48 kHz) and by at most 10 %: a device off its rate drifts to the edge
-  // of that band. Given with a failure, to tell such a device from a fault
-  // of the sync.
+  // of 3 per core); the engine learns that pace within 10 %. Given with a
+  // failure, to tell such a device from a fault of the sync.
   double DevicePace(const std::function<bool(const ShownWithSound&)>& picked) {
     const ShownWithSound* first = nullptr;
     const ShownWithSound* last = nullptr;
@@ -246,8 +342,10 @@ class SoundAndPictures {
   std::vector<ShownWithSound> shown_;  // guarded by lock_
   std::vector<std::int16_t> samples_;
   int channels_ = 0, rate_ = 0, hwBufferBytes_ = 0;
+  long long leadBytes_ = 0;  // silence the driver wrote before the engine's first callback
   double syncBand_ = 0;
-  static constexpr double kMeasurementMargin = 0.010;
+  static constexpr double kMeasurementMargin = 0.006;
+  static constexpr double kTempoPlacement = 0.012;
 };
 
 TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
@@ -257,9 +355,9 @@ TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
   SoundAndPictures run(dir.filePath("bursts.raw"));
   VideoState* vs = run.state();
   ASSERT_NE(vs, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return run.Played(0, 1.6); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return run.Played(0, kSettle + 1.1); }, 10000));
   EngineSeekFraction(vs, 0.5);
-  ASSERT_TRUE(WaitUntil([&] { return run.Played(1, 1.6); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return run.Played(1, kSettle + 1.1); }, 10000));
   ASSERT_TRUE(run.Close());
   const std::vector<ShownWithSound> shown = run.Shown();
   for (std::uint64_t seeks : {0u, 1u}) {
@@ -274,48 +372,71 @@ TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
       }
     const auto picked = [&](const ShownWithSound& s) {
       const double since = s.shownTime - first;
-      return s.seeks == seeks && since >= 0.5 && since <= 1.5;
+      return s.seeks == seeks && since >= kSettle && since <= kSettle + 1.0;
     };
-    const double median = run.MedianDifference(picked);
+    const double median = run.MedianDifference(picked, first);
     ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
     EXPECT_NEAR(median, 0.0, run.AllowedDifference()) << "device pace " << run.DevicePace(picked);
   }
 }
 
-TEST_F(AudioTest, SoundLinesUpWithThePictureBackAtNormalSpeed) {
-  // A moment at another speed, then normal speed again: from half a second
-  // after the return on, the sound is in step with the picture again.
-  struct Case {
-    const char* name;
+TEST_F(AudioTest, SoundLinesUpWithThePictureAtEachSpeedWithSound) {
+  // From normal speed to another one, and for some back again after a
+  // moment: from half a second after the last change on, the sound is in
+  // step with the picture. Half and twice speed play their sound through the
+  // tempo filter; back from three times, the sound is sought again.
+  struct Speed {
     int n;
     bool faster;
+    double factor() const { return faster ? n : 1.0 / n; }
   };
-  const Case cases[] = {{"from 2x", 2, true}, {"from 1/2x", 2, false}};
+  struct Case {
+    const char* name;
+    std::vector<Speed> speeds;
+  };
+  const Case cases[] = {
+      {"at 2x", {{2, true}}},
+      {"at 1/2x", {{2, false}}},
+      {"back from 2x", {{2, true}, {1, true}}},
+      {"back from 1/2x", {{2, false}, {1, true}}},
+      {"back from 3x", {{3, true}, {1, true}}},
+  };
   int runs = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SoundAndPictures run(dir.filePath(QString("back%1.raw").arg(runs++)));
+    SoundAndPictures run(dir.filePath(QString("speed%1.raw").arg(runs++)));
     VideoState* vs = run.state();
     ASSERT_NE(vs, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return run.Played(0, 0.6); }, 10000));
-    EngineSetSpeed(vs, c.n, c.faster);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const double back = WallClock();
-    EngineSetSpeed(vs, 1, true);
+    double changed = 0;
+    for (const Speed& speed : c.speeds) {
+      if (changed > 0) std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      changed = WallClock();
+      EngineSetSpeed(vs, speed.n, speed.faster);
+    }
+    const double speed = c.speeds.back().factor();
+    // A second of pictures, two at half speed (30 pictures either way).
+    const double seconds = speed < 1 ? 2.0 : 1.0;
+    // Timed from the first picture after the change (of the start a return
+    // to normal speed may seek to), however long a loaded machine takes to
+    // reach it.
     ASSERT_TRUE(WaitUntil(
         [&] {
           const auto shown = run.Shown();
-          return !shown.empty() && shown.back().shownTime - back >= 1.6;
+          return !shown.empty() &&
+                 shown.back().shownTime - run.LatestStartAfter(changed).first >= kSettle + seconds + 0.1;
         },
         10000));
     ASSERT_TRUE(run.Close());
+    const auto [start, seeks] = run.LatestStartAfter(changed);
     const auto picked = [&](const ShownWithSound& s) {
-      const double since = s.shownTime - back;
-      return s.speed == 1.0 && since >= 0.5 && since <= 1.5;
+      const double since = s.shownTime - start;
+      return s.speed == speed && s.seeks == seeks && since >= kSettle && since <= kSettle + seconds;
     };
-    const double median = run.MedianDifference(picked);
+    const double median = run.MedianDifference(picked, start, speed);
     ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
-    EXPECT_NEAR(median, 0.0, run.AllowedDifference()) << "device pace " << run.DevicePace(picked);
+
+    EXPECT_NEAR(median, 0.0, run.AllowedDifference(speed)) << "device pace " << run.DevicePace(picked);
   }
 }
 

@@ -1,6 +1,8 @@
 // Display pacing, pause arithmetic and drift compensation with a driven clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/engine_wide.h"
@@ -153,7 +155,7 @@ TEST_F(AdjustSamplesTest, ClampsToTenPercentOnceTheAverageIsPrimed) {
 }
 
 TEST_F(AdjustSamplesTest, SmallDifferencesAndHugeLeadsAreLeftAlone) {
-  AudioBehind(0.01);  // below the threshold of about 43 ms
+  AudioBehind(0.0008);  // within the band of 1 ms
   for (int i = 0; i < 40; ++i) EXPECT_EQ(AdjustAudioSamples(&vs, 1024), 1024);
   AudioBehind(-12.0);  // audio 12 s ahead: no sync, averaging restarts
   EXPECT_EQ(AdjustAudioSamples(&vs, 1024), 1024);
@@ -161,6 +163,26 @@ TEST_F(AdjustSamplesTest, SmallDifferencesAndHugeLeadsAreLeftAlone) {
   vs.videoStreamIndex = -1;  // without video the sound is master
   AudioBehind(0.5);
   EXPECT_EQ(AdjustAudioSamples(&vs, 1024), 1024);
+}
+
+// A device that takes its samples faster or slower than its rate: the sound
+// drifts off the picture by the difference, less what the samples added or
+// left out make up. After a few seconds of frames the sound stays within
+// about the band of the picture, not at its edge.
+TEST_F(AdjustSamplesTest, LearnsTheDevicePace) {
+  for (const double pace : {1.016, 0.93, 1.09}) {
+    SCOPED_TRACE(pace);
+    SetupAudioDriftAveraging(&vs, 48000);
+    double behind = 0;
+    double worst = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+      AudioBehind(behind);
+      const int wanted = AdjustAudioSamples(&vs, 1024);
+      behind += (wanted / pace - 1024) / 48000.0;
+      if (frame >= 300) worst = std::max(worst, std::fabs(behind));
+    }
+    EXPECT_LT(worst, 0.0015);
+  }
 }
 
 }  // namespace

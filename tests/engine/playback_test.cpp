@@ -169,10 +169,10 @@ TEST_F(PlaybackTest, TwoStepsWhilePausedShowTwoPictures) {
   EXPECT_NEAR(vs->videoCurrentPts - ptsBefore, 2.0 / 30, 0.005);
 }
 
-TEST_F(PlaybackTest, OtherSpeedsAreSilentAndEndAtNinetyNinePercent) {
+TEST_F(PlaybackTest, SpeedsWithoutSoundAreSilentAndEndAtNinetyNinePercent) {
   vs = OpenFixture("tone.mp4");
   ASSERT_NE(vs, nullptr);
-  EngineSetSpeed(vs, 2, true);
+  EngineSetSpeed(vs, 3, true);  // sound plays from half to twice speed only
   const long long mixed = vs->audioBytesMixed.load();
   ASSERT_TRUE(WaitForEnd(10000));
   EXPECT_EQ(vs->audioBytesMixed.load(), mixed);  // no sound after the change
