@@ -101,8 +101,9 @@ TEST_F(ClipExportTest, TheKeysMarkTheClipAcrossTheTripAndTheSliderShowsTheMarks)
   EXPECT_EQ(view->Marks().in.key, Key(0));
   EXPECT_EQ(view->Marks().in.positionUs, in);
   EXPECT_FALSE(view->Marks().out.IsSet());
-  const double length = playback->DurationUs();
-  EXPECT_NEAR(view->ClipStrip()->In(), in / length, 1e-6);
+  // The slider covers the trip of the three 5.005 s recordings.
+  const double trip = 3 * 5.005e6;
+  EXPECT_NEAR(view->ClipStrip()->In(), in / trip, 2e-3);
   EXPECT_LT(view->ClipStrip()->Out(), 0);
   EXPECT_TRUE(view->ClipStrip()->isVisible());
 
@@ -110,11 +111,9 @@ TEST_F(ClipExportTest, TheKeysMarkTheClipAcrossTheTripAndTheSliderShowsTheMarks)
   const std::int64_t out = playback->PositionUs();
   Key(Qt::Key_O);
   EXPECT_EQ(view->Marks().out.key, Key(2));
-  // On screen the third recording: its out mark shows, the in mark is in
-  // the first.
-  Until([] { return false; }, 300);
-  EXPECT_LT(view->ClipStrip()->In(), 0);
-  EXPECT_NEAR(view->ClipStrip()->Out(), out / double(playback->DurationUs()), 1e-6);
+  // On screen the third recording: both marks lie along the trip's slider.
+  EXPECT_NEAR(view->ClipStrip()->In(), in / trip, 2e-3);
+  EXPECT_NEAR(view->ClipStrip()->Out(), (2 * 5.005e6 + out) / trip, 2e-3);
   QMenu* menu = view->BuildClipMenu();
   EXPECT_EQ(menu->actions().first()->text(), QString("In %1  Out %2").arg(MarkTimeText(in), MarkTimeText(out)));
   delete menu;

@@ -205,3 +205,18 @@ RepairAnswer ViewPlayback::RunRepairDialog(const QString& path, const QString& d
   if (dialog.Result() == kRepairDone) return {true, {}};
   return {false, DisplayPath(PathFromNative(QByteArray::fromStdString(dialog.Job().message)))};
 }
+
+double ViewPlayback::ProgressFractionOf(const QString& key, std::int64_t positionUs) const {
+  // The slider covers the trip being played, else the open recording.
+  const TripPlan& trip = controller.Trip();
+  std::int64_t at = positionUs, length = DurationUs();
+  if (trip.Active()) {
+    const int index = trip.IndexOf(key);
+    if (index < 0) return -1;
+    at += trip.startUs[std::size_t(index)];
+    length = trip.totalUs;
+  } else if (key != controller.CurrentKey()) {
+    return -1;
+  }
+  return length > 0 ? std::clamp(double(at) / double(length), 0.0, 1.0) : -1;
+}

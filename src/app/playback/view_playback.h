@@ -61,6 +61,7 @@ class ViewPlayback final : public QObject,
   void Shutdown() override;
   std::int64_t PositionUs() const override { return player.IsOpen() ? player.PositionUs() : -1; }
   std::int64_t DurationUs() const override { return player.IsOpen() ? player.DurationUs() : -1; }
+  double ProgressFractionOf(const QString& key, std::int64_t positionUs) const override;
   bool InFullScreen() const override { return fullScreen.Active(); }
 
   PlaybackController& Controller() { return controller; }

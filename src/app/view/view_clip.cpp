@@ -53,11 +53,8 @@ QString CChildView::ClipMarksText() const {
 
 void CChildView::ShowClipMarks() {
   if (!clipControls) return;
-  const QString current = playback->CurrentKey();
-  const std::int64_t duration = playback->DurationUs();
   auto fraction = [&](const ClipMark& m) {
-    if (!m.IsSet() || m.key != current || duration <= 0) return -1.0;
-    return std::clamp(double(m.positionUs) / double(duration), 0.0, 1.0);
+    return m.IsSet() ? playback->ProgressFractionOf(m.key, m.positionUs) : -1.0;
   };
   clipControls->Strip().SetMarks(fraction(clipMarks.in), fraction(clipMarks.out));
   clipControls->Button().setToolTip(ClipMarksText());

@@ -33,6 +33,13 @@ class IViewPlayback : public IListingPlayback {
   // The open recording's position and length; -1 when nothing is open.
   virtual std::int64_t PositionUs() const { return -1; }
   virtual std::int64_t DurationUs() const { return -1; }
+  // Where a second of a recording lies along the progress slider (0..1);
+  // -1 when the slider does not cover that recording.
+  virtual double ProgressFractionOf(const QString& key, std::int64_t positionUs) const {
+    (void)key;
+    (void)positionUs;
+    return -1;
+  }
   // A channel covers the monitor.
   virtual bool InFullScreen() const { return false; }
 };
