@@ -114,6 +114,7 @@ class BurnJob {
     video->time_base = vIn->time_base;
     video->framerate = rate;
     video->sample_aspect_ratio = vp->sample_aspect_ratio;
+    video->thread_count = 0;  // as many as x264 finds useful
     if (muxer->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* settings = nullptr;
     av_dict_set(&settings, "preset", "medium", 0);
@@ -279,6 +280,7 @@ class BurnJob {
       return {};
     }
     const int capacity = swr_get_out_samples(swr, frame->nb_samples);
+    if (capacity <= 0) return {};
     std::uint8_t** data = nullptr;
     if (av_samples_alloc_array_and_samples(&data, nullptr, audio->ch_layout.nb_channels, capacity, audio->sample_fmt,
                                            0) < 0)
