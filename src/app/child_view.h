@@ -148,8 +148,9 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   ClipMarksStrip* ClipStrip() const;
   // The clip of the marks (within one recording or across its trip), or
   // without marks the row's whole recording, as recorded or with the
-  // overlay burned in; row -1: the marks only.
-  void ExportClip(int row, bool burned);
+  // overlay burned in (and defogged at a strength, 0 for none); row -1: the
+  // marks only.
+  void ExportClip(int row, bool burned, int defogStrength = 0);
   // The evidence bundle of the trip of a row (-1: of the open recording) at
   // the second on screen, else at the in mark, else at the row's start.
   void MakeEvidenceBundle(int row);

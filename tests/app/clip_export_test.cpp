@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -133,6 +134,24 @@ TEST_F(ClipExportTest, TheKeysMarkTheClipAcrossTheTripAndTheSliderShowsTheMarks)
   EXPECT_NEAR(args[7].toDouble(), 2 * 5.005 + out / 1e6, 1e-3);
   EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join('\n').toStdString();
   EXPECT_TRUE(QFileInfo(target.filePath("clip.mp4")).size() > 0);
+  // Burned in and defogged: the strength goes to the tool (cancelled at once:
+  // the arguments are what is looked at).
+  view->onToolJob = [&](ToolJob& job) {
+    runs.push_back(job.Arguments());
+    job.Cancel();
+  };
+  dialogs.Answer(target.filePath("defogged.mp4"));
+  view->ExportClip(-1, true, 8);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs.back().mid(8, 3), (QStringList{"--burn", "--defog", "8"}));
+  EXPECT_FALSE(QFileInfo::exists(target.filePath("defogged.mp4")));
+  // Without a strength chosen in the defog tool its menu entry is off.
+  QMenu* clipMenu = view->BuildClipMenu();
+  const QList<QAction*> entries = clipMenu->actions();
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](QAction* a) {
+    return a->text() == LoadLocalString(342, 1033).arg(0) && !a->isEnabled();
+  }));
+  delete clipMenu;
 
   // The out mark before the in mark makes no clip: the user is told.
   PausedIn(0);

@@ -10,6 +10,7 @@
 #include "app/child_view.h"
 #include "app/export/clip_controls.h"
 #include "app/export/tool_progress.h"
+#include "imagetools/defog_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/program_files.h"
 #include "skin/local_strings.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr int kMarkInString = 325, kMarkOutString = 326, kClearMarksString = 327, kExportClipString = 328,
               kExportBurnedString = 329, kBundleString = 330, kMarksString = 332, kExportingString = 333,
               kBundlingString = 334, kExportFailedString = 336, kBundleFailedString = 337, kNoMarksString = 338,
-              kBundleFolderString = 339, kFolderExistsString = 341;
+              kBundleFolderString = 339, kFolderExistsString = 341, kExportDefoggedString = 342;
 // The whole of a recording whose length is not known: the tool ends the clip
 // at the recording's end.
 constexpr double kWholeRecordingSeconds = 24 * 3600;
@@ -87,6 +88,11 @@ QMenu* CChildView::BuildClipMenu() {
   auto later = [this](auto f) { return [this, f] { QMetaObject::invokeMethod(this, f, Qt::QueuedConnection); }; };
   menu->addAction(LoadLocalString(kExportClipString, language), this, later([this] { ExportClip(-1, false); }));
   menu->addAction(LoadLocalString(kExportBurnedString, language), this, later([this] { ExportClip(-1, true); }));
+  // Defogged at the strength last chosen in the defog tool.
+  const int strength = defogDialog ? defogDialog->Strength() : 0;
+  menu->addAction(LoadLocalString(kExportDefoggedString, language).arg(strength), this,
+                  later([this, strength] { ExportClip(-1, true, strength); }))
+      ->setEnabled(strength > 0);
   menu->addAction(LoadLocalString(kBundleString, language), this, later([this] { MakeEvidenceBundle(-1); }))
       ->setEnabled(open);
   return menu;
@@ -105,7 +111,7 @@ std::vector<ClipPart> CChildView::TripPartsOf(const QString& key) {
   return parts;
 }
 
-void CChildView::ExportClip(int row, bool burned) {
+void CChildView::ExportClip(int row, bool burned, int defogStrength) {
   ClipSpan span;
   if (clipMarks.in.IsSet() || clipMarks.out.IsSet() || row < 0) {
     span = ClipSpanOf(clipMarks, TripPartsOf(clipMarks.in.key));
@@ -129,6 +135,7 @@ void CChildView::ExportClip(int row, bool burned) {
   QStringList args = QStringList{"export"} + span.files;
   args << "--from" << Seconds(span.fromSeconds) << "--to" << Seconds(span.toSeconds);
   if (burned) args << "--burn";
+  if (burned && defogStrength > 0) args << "--defog" << QString::number(defogStrength);
   args << QFileInfo(target).absoluteFilePath();
   ToolJob job(ToolProgram(), args);
   // The tool writes the clip under a hidden name and gives it the target's
