@@ -42,12 +42,16 @@ QString OpenExportSources(const QStringList& paths, std::vector<ExportSource>& s
       if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width <= 0 || !p->extradata_size)) described = false;
       if (p->codec_type == AVMEDIA_TYPE_AUDIO && (p->sample_rate <= 0 || !p->extradata_size)) described = false;
     }
-    if (!described)
+    // An AVI header gives no length of its own: the streams are read then.
+    if (!described || raw->duration <= 0)
       if (const int e = avformat_find_stream_info(raw, nullptr); e < 0)
         return QString("%1: %2").arg(DisplayPath(path), AvError(e));
-    s.durationUs = raw->duration > 0 ? raw->duration : 0;
-    if (av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) < 0)
-      return QString("%1: no video").arg(DisplayPath(path));
+    const int video = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0) return QString("%1: no video").arg(DisplayPath(path));
+    const AVStream* v = raw->streams[video];
+    s.durationUs = raw->duration > 0    ? raw->duration
+                   : v->duration > 0    ? av_rescale_q(v->duration, v->time_base, AV_TIME_BASE_Q)
+                                        : 0;
     timeline += s.durationUs;
     sources.push_back(std::move(s));
   }

@@ -32,6 +32,7 @@ class BurnCard : public testing::Test {
     const struct { const char* name; const char* start; int offset; } recordings[] = {
         {"0101123000011.mp4", "2014-01-01T12:30:00", 0},
         {"0101123000012.mp4", "2014-01-01T12:30:06", 6},
+        {"20140101_123300.avi", "2014-01-01T12:33:00", 0},
     };
     for (const auto& r : recordings) {
       const ProcessRun writer =
@@ -132,6 +133,25 @@ TEST_F(BurnCard, TheCaptionsFollowTheSettingsAndTheDefogChangesThePicture) {
     ASSERT_FALSE(luma.isEmpty());
     EXPECT_EQ(Differing(luma, base, kCaptionRows) > 300, c.captionsChange);
     EXPECT_EQ(Differing(luma, base, kUpperRows) > 100000, c.pictureChanges);
+  }
+}
+
+// An AVI recording, whose header gives no length, is cut both ways.
+TEST_F(BurnCard, AnAviRecordingIsExportedAsRecordedAndBurned) {
+  QTemporaryDir work;
+  for (const bool burn : {false, true}) {
+    SCOPED_TRACE(burn ? "burned" : "as recorded");
+    const QString out = work.filePath(burn ? "burned.mp4" : "copied.mp4");
+    QStringList args{card->filePath("20140101_123300.avi"), "--from", "1", "--to", "2.5", out};
+    if (burn) args.insert(1, "--burn");
+    const ProcessRun run = Export(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const ProcessRun decode = RunProgram("ffmpeg", {"-v", "error", "-i", out, "-f", "null", "-"});
+    EXPECT_EQ(decode.exitCode, 0);
+    EXPECT_EQ(decode.err, QByteArray());
+    const double video = StreamSeconds(out, "v:0");
+    if (burn) EXPECT_LE(std::abs(video - 1.5), kFrame);
+    else EXPECT_TRUE(video >= 1.5 - 0.001 && video <= 1.5 + 2 * 15 * kFrame) << video;
   }
 }
 
