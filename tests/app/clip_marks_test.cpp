@@ -36,6 +36,21 @@ TEST(ClipMarks, TheSpanRunsFromTheInMarksRecordingToTheOutMarks) {
   EXPECT_EQ(MarkTimeText(0), "0:00.0");
 }
 
+TEST(ClipMarks, ATripIsLookedForInTheFolderThatHoldsItsRecordings) {
+  const struct {
+    QStringList paths;
+    const char* folder;
+  } cases[] = {
+      {{"/card/DCIM/a.mp4", "/card/DCIM/b.mp4"}, "/card/DCIM"},
+      {{"/card/DCIM/100MEDIA/a.mp4", "/card/DCIM/101MEDIA/b.mp4"}, "/card/DCIM"},
+      {{"/card/Normal/F/a.mp4", "/card/Event/b.mp4"}, "/card"},
+      // Too far apart for the walk from their common folder: the first's.
+      {{"/media/a/b/c/d/x.mp4", "/media/e/y.mp4"}, "/media/a/b/c/d"},
+      {{"/one/x.mp4", "/two/y.mp4"}, "/one"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TripFolderOf(c.paths, 3), c.folder) << c.paths.join(' ').toStdString();
+}
+
 TEST(ToolLines, ProgressIsTheLastLineToldAndTheFailureTheToolsOwnMessage) {
   const struct {
     const char* err;

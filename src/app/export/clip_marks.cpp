@@ -1,5 +1,6 @@
 #include "app/export/clip_marks.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 ClipSpan ClipSpanOf(const ClipMarks& marks, const std::vector<ClipPart>& trip) {
@@ -28,4 +29,22 @@ QString MarkTimeText(std::int64_t positionUs) {
       .arg(tenths / 600)
       .arg(tenths / 10 % 60, 2, 10, QChar('0'))
       .arg(tenths % 10);
+}
+
+QString TripFolderOf(const QStringList& paths, int depth) {
+  if (paths.isEmpty()) return {};
+  const QString first = QFileInfo(paths.front()).absolutePath();
+  QStringList common = first.split('/');
+  for (const QString& path : paths) {
+    const QStringList parts = QFileInfo(path).absolutePath().split('/');
+    qsizetype same = 0;
+    while (same < common.size() && same < parts.size() && common[same] == parts[same]) ++same;
+    common = common.mid(0, same);
+  }
+  // The root is never walked.
+  const QString folder = common.join('/');
+  if (folder.isEmpty()) return first;
+  for (const QString& path : paths)
+    if (QFileInfo(path).absolutePath().count('/') - (common.size() - 1) > depth) return first;
+  return folder;
 }

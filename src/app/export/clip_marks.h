@@ -35,5 +35,11 @@ struct ClipSpan {
 // out mark is not after the in mark.
 ClipSpan ClipSpanOf(const ClipMarks& marks, const std::vector<ClipPart>& trip);
 
+// The folder to find a trip's recordings in (absolute paths): the one that
+// holds them all (a camera starts a new folder every so many recordings)
+// when none lies more than depth folders below it and it is not the root;
+// else the first one's own.
+QString TripFolderOf(const QStringList& paths, int depth);
+
 // A mark's time as the bar shows times: "m:ss.d".
 QString MarkTimeText(std::int64_t positionUs);

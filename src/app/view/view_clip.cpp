@@ -185,7 +185,9 @@ void CChildView::MakeEvidenceBundle(int row) {
   if (trip.unfinished || !moment.isValid()) {
     args << recording.absoluteFilePath();
   } else {
-    args << "--trip" << recording.absolutePath() << moment.toString("yyyy-MM-ddTHH:mm:ss.zzz") << "--gap"
+    QStringList paths;
+    for (const TripRecording& r : trip.recordings) paths << r.path;
+    args << "--trip" << TripFolderOf(paths, DataDirStruct::kFolderDepth) << moment.toString("yyyy-MM-ddTHH:mm:ss.zzz") << "--gap"
          << QString::number(TripGapSetting());
   }
   args << target;
