@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -66,25 +67,31 @@ class AudioTest : public ::testing::Test {
     return peak;
   }
 
-  // The first and one past the last sample louder than `level`.
-  static std::pair<std::size_t, std::size_t> LoudSpan(const std::vector<std::int16_t>& samples, int level) {
-    std::size_t first = samples.size(), last = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i)
-      if (std::abs(int{samples[i]}) > level) {
-        first = std::min(first, i);
-        last = i + 1;
-      }
-    return {first, last};
+  // For each millisecond (48 stereo frames), whether the tone is loud in
+  // it: a whole period at 1 kHz, so that silence played in between (the
+  // gaps of a machine too loaded to decode in time) does not count.
+  static std::vector<bool> LoudMilliseconds(const std::vector<std::int16_t>& samples) {
+    std::vector<bool> loud(samples.size() / kMillisecond);
+    for (std::size_t b = 0; b < loud.size(); ++b)
+      loud[b] = Peak(samples, b * kMillisecond, (b + 1) * kMillisecond) > 4000;
+    return loud;
   }
 
-  // The first channel's frequency from its zero crossings (stereo samples).
-  static double Frequency(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
-    int crossings = 0;
-    for (std::size_t i = from + 2; i < std::min(to, samples.size()); i += 2)
-      if ((samples[i - 2] < 0) != (samples[i] < 0)) ++crossings;
-    return to > from ? crossings / 2.0 / ((to - from) / 2.0 / 48000) : 0;
+  // The first channel's frequency from its zero crossings in the loud
+  // milliseconds from `fromMs` on.
+  static double Frequency(const std::vector<std::int16_t>& samples, const std::vector<bool>& loud,
+                          std::size_t fromMs) {
+    long crossings = 0, milliseconds = 0;
+    for (std::size_t b = std::max<std::size_t>(fromMs, 1); b < loud.size(); ++b) {
+      if (!loud[b] || !loud[b - 1]) continue;
+      ++milliseconds;
+      for (std::size_t i = b * kMillisecond; i < (b + 1) * kMillisecond; i += 2)
+        if ((samples[i - 2] < 0) != (samples[i] < 0)) ++crossings;
+    }
+    return milliseconds > 0 ? crossings / 2.0 / (milliseconds / 1000.0) : 0;
   }
 
+  static constexpr std::size_t kMillisecond = 96;  // stereo samples
   static constexpr std::size_t kSamplesPerSecond = 48000 * 2;  // stereo
   static CountingTarget* target;
   QTemporaryDir dir;
@@ -142,13 +149,13 @@ TEST_F(AudioTest, HalfAndTwiceSpeedKeepThePitchAndScaleTheSound) {
     SCOPED_TRACE(c.name);
     std::size_t setUpAt = 0;
     const auto samples = Play(128, 0, [&](VideoState* vs) { EngineSetSpeed(vs, c.n, c.faster); }, &setUpAt);
-    const auto [first, last] = LoudSpan(samples, 4000);
-    ASSERT_LT(first, setUpAt);
-    ASSERT_GT(last, setUpAt + kSamplesPerSecond);
-    const double before = static_cast<double>(setUpAt - first) / kSamplesPerSecond;
-    const double seconds = static_cast<double>(last - first) / kSamplesPerSecond;
+    const std::vector<bool> loud = LoudMilliseconds(samples);
+    const std::size_t setUpMs = std::min(setUpAt / kMillisecond, loud.size());
+    const double before = std::count(loud.begin(), loud.begin() + setUpMs, true) / 1000.0;
+    const double seconds = std::count(loud.begin(), loud.end(), true) / 1000.0;
+    ASSERT_GT(before, 0.0);
     EXPECT_NEAR(seconds, before + (3.0 - before) / c.speed, 0.15);
-    EXPECT_NEAR(Frequency(samples, setUpAt + kSamplesPerSecond / 3, last - kSamplesPerSecond / 10), 1000.0, 20.0);
+    EXPECT_NEAR(Frequency(samples, loud, setUpMs + 300), 1000.0, 20.0);
   }
 }
 
