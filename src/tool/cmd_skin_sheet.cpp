@@ -96,6 +96,23 @@ struct Preview {
   }
 };
 
+// The sliders and readouts that the main window's bar and the control panel
+// both have.
+struct TransportIds {
+  std::int32_t progress, volume, rate, speedText, unit, rateText;
+};
+
+void DrawTransport(Preview& at, const TransportIds& ids, double progress, const char* speed, const char* rate) {
+  at.Slider(ids.progress, progress);
+  at.Slider(ids.volume, 0.39);
+  at.Slider(ids.rate, 0.5);
+  at.Single(ids.speedText);
+  at.Text(ids.speedText, speed, 19, Qt::AlignLeft | Qt::AlignVCenter);
+  at.Single(ids.unit);
+  at.Single(ids.rateText);
+  at.Text(ids.rateText, rate, 8, Qt::AlignCenter);
+}
+
 int DrawWindows(const ResStorage& storage, QPainter& p, int top) {
   // The main window.
   Preview main{storage, p, QPoint(kMargin, top)};
@@ -109,14 +126,7 @@ int DrawWindows(const ResStorage& storage, QPainter& p, int top) {
                           kShowList})
     main.Button(id);
   main.Single(kSubPanel);
-  main.Slider(kProgress, 0.38);
-  main.Slider(kVolume, 0.39);
-  main.Slider(kRate, 0.5);
-  main.Single(kSpeedText);
-  main.Text(kSpeedText, "    88", 19, Qt::AlignLeft | Qt::AlignVCenter);
-  main.Single(kKmh);
-  main.Single(kRateText);
-  main.Text(kRateText, "1x", 8, Qt::AlignCenter);
+  DrawTransport(main, {kProgress, kVolume, kRate, kSpeedText, kKmh, kRateText}, 0.38, "    88", "1x");
   const QRect frame = storage.GetRect(kFrame).ToQRect();
 
   // The two panels docked below: the list at the left end, the map at the right.
@@ -202,14 +212,8 @@ int DrawWindows(const ResStorage& storage, QPainter& p, int top) {
   for (std::int32_t id :
        {kPanelPrevious, kPanelPlay, kPanelStop, kPanelStep, kPanelNext, kPanelSnapshotMenu, kPanelDefog})
     panel.Button(id);
-  panel.Slider(kPanelProgress, 0.62);
-  panel.Slider(kPanelVolume, 0.39);
-  panel.Slider(kPanelRate, 0.5);
-  panel.Single(kPanelSpeedText);
-  panel.Text(kPanelSpeedText, "    ---", 19, Qt::AlignLeft | Qt::AlignVCenter);
-  panel.Single(kPanelMph);
-  panel.Single(kPanelRateText);
-  panel.Text(kPanelRateText, "2x", 8, Qt::AlignCenter);
+  DrawTransport(panel, {kPanelProgress, kPanelVolume, kPanelRate, kPanelSpeedText, kPanelMph, kPanelRateText}, 0.62,
+                "    ---", "2x");
   const int panelBottom = next + storage.GetRect(kPanelBackground).Height();
 
   Preview defog{storage, p, QPoint(kMargin, panelBottom + 24)};
