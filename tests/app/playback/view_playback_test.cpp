@@ -225,9 +225,12 @@ TEST_F(ViewPlaybackTest, KeysOfTheFrameAndThePanelsDriveThePlayer) {
   EXPECT_NE(QApplication::focusWidget(), &pause);
   key(window, Qt::Key_Space);
   EXPECT_TRUE(Until([&] { return Controller().PausedFlag() == 0; }));
+  // Paused again, so that the seeks below stay where they land: playing on,
+  // the last second soon runs into the next recording.
+  key(window, Qt::Key_Space);
+  ASSERT_TRUE(Until([&] { return Controller().PausedFlag() == 1 && EngineIsPaused(State()); }));
 
-  // End, then Home and Right: the last second, the start, 5 s on (the
-  // fixture is 5 s long: its last second again).
+  // End, then Home: the last second, then the start.
   key(window, Qt::Key_End);
   ASSERT_TRUE(settled());
   EXPECT_GE(playback->Player().PositionUs(), 3900000);
