@@ -210,12 +210,6 @@ TEST_F(ViewPlaybackTest, KeysOfTheFrameAndThePanelsDriveThePlayer) {
   auto key = [](QWindow* target, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(target, k, modifiers);
   };
-  // The seek carried out and its picture shown.
-  auto settled = [&] {
-    const bool done = Until([&] { return !EngineSeekPending(State()); });
-    Until([] { return false; }, 400);
-    return done;
-  };
 
   // A click on a bar button leaves the focus where it was: Space still
   // toggles play instead of pressing the button again.
@@ -230,27 +224,20 @@ TEST_F(ViewPlaybackTest, KeysOfTheFrameAndThePanelsDriveThePlayer) {
   key(window, Qt::Key_Space);
   ASSERT_TRUE(Until([&] { return Controller().PausedFlag() == 1 && EngineIsPaused(State()); }));
 
-  // End, then Home: the last second, then the start.
-  key(window, Qt::Key_End);
-  ASSERT_TRUE(settled());
-  EXPECT_GE(playback->Player().PositionUs(), 3900000);
-  key(window, Qt::Key_Home);
-  ASSERT_TRUE(Until([&] { return !EngineSeekPending(State()); }));
-  ASSERT_TRUE(Until([&] { return playback->Player().PositionUs() < 1500000; }));
-
-  // ',' pauses and shows the picture before the one on screen. The position
-  // the player reports is the decoding side's, which may run a picture or
-  // two ahead while paused: compare the pictures shown instead.
+  // End, then Home: the last second, then the start. The picture on screen
+  // tells where a seek landed: the position the player reports is the
+  // decoding side's, which may run a picture or two ahead while paused.
   auto onScreen = [&] { return State()->videoCurrentPts.load(); };
+  key(window, Qt::Key_End);
+  EXPECT_TRUE(Until([&] { return !EngineSeekPending(State()) && onScreen() >= 3.9; }));
+  key(window, Qt::Key_Home);
+  ASSERT_TRUE(Until([&] { return !EngineSeekPending(State()) && onScreen() < 1.5; }));
+
+  // '.' shows the next picture, ',' the one before, both paused.
+  const double start = onScreen();
   key(window, Qt::Key_Period);
-  ASSERT_TRUE(settled());
-  // The stepped picture may be painted late on a loaded machine: wait until
-  // the step is done and the picture on screen holds still.
-  ASSERT_TRUE(Until([&] {
-    const double before = onScreen();
-    Until([] { return false; }, 300);
-    return EngineIsPaused(State()) && State()->step.load() == 0 && onScreen() == before;
-  }));
+  ASSERT_TRUE(Until([&] { return onScreen() > start && State()->step.load() == 0 && EngineIsPaused(State()); }));
+  EXPECT_NEAR(onScreen() - start, 1.0 / 30, 0.002);
   const double shown = onScreen();
   key(window, Qt::Key_Comma);
   ASSERT_TRUE(Until([&] { return onScreen() != shown; }));
