@@ -68,9 +68,12 @@ TEST_F(ViewMapTest, OfflineTheRouteIsColouredWithAOneLineNoticeTheLegendFollowsT
   ASSERT_GT(samples, 3);
   EXPECT_EQ(Js("String(_routePoints.length)").toInt(), samples);
   EXPECT_EQ(Js("getComputedStyle(document.getElementById('notice')).visibility"), "hidden");
-  EXPECT_EQ(Js("getComputedStyle(document.getElementById('tile_notice')).display + '|' + "
-               "document.getElementById('tile_notice').textContent"),
-            "block|" + LoadLocalString(300, view->Language()));
+  // The program tells the page it is offline on its next look at the
+  // network; a failed tile may show its own notice before that.
+  const QString notice = "getComputedStyle(document.getElementById('tile_notice')).display + '|' + "
+                         "document.getElementById('tile_notice').textContent";
+  EXPECT_TRUE(WaitFor([&] { return Js(notice) == "block|" + LoadLocalString(300, view->Language()); }))
+      << Js(notice).toStdString();
   EXPECT_GT(Js("String(_speedPaths.getLayers().length)").toInt(), 0);
   const QString unit = "document.querySelector('#speed_legend .speed_legend_unit').textContent";
   EXPECT_EQ(Js(unit), LoadLocalString(302, view->Language()));
