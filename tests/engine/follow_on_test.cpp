@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -70,7 +71,10 @@ class FollowOnTest : public EngineSuite {
   // at the waiting picture's time gives the display all the time it needs,
   // until `pictures` have been shown or none comes for a while.
   void PlayUntilShown(std::size_t pictures) {
-    while (ShownSoFar().size() < pictures) {
+    PlayUntil([&] { return ShownSoFar().size() >= pictures; });
+  }
+  void PlayUntil(const std::function<bool()>& done) {
+    while (!done()) {
       if (!WaitUntil(PictureWaiting, 5000)) return;
       const std::size_t before = ShownSoFar().size();
       const double due = NextDue();
@@ -143,6 +147,24 @@ TEST_F(FollowOnTest, TheNextRecordingsPlayOnWithoutAGap) {
     EXPECT_LE(pictures[i].at - pictures[i - 1].at, 2 * kPictureSeconds) << i;
   EXPECT_EQ(EngineAdvance(vs), third);
   vs = third;
+}
+
+TEST_F(FollowOnTest, AfterASeekTheNextPlaysOnToItsEnd) {
+  vs = OpenRecordingFile(TripFile("0101124000012.mp4"));
+  ASSERT_NE(vs, nullptr);
+  EngineSeekFraction(vs, 0.2);
+  PlayUntilShown(20);
+  VideoState* next = OpenNext(vs, "0101124000013.mp4");
+  ASSERT_NE(next, nullptr);
+  // Every picture of the next one is shown.
+  PlayUntil([&] {
+    const std::vector<Shown> pictures = ShownSoFar();
+    return pictures.size() - Join(pictures) >= std::size_t(kPicturesPerRecording);
+  });
+  vs = EngineAdvance(vs);
+  EXPECT_EQ(vs, next);
+  const std::vector<Shown> pictures = ShownSoFar();
+  EXPECT_EQ(pictures.size() - Join(pictures), std::size_t(kPicturesPerRecording));
 }
 
 TEST_F(FollowOnTest, ClosingBeforeTheEndFreesTheFollowerToo) {

@@ -64,8 +64,13 @@ int PlaybackController::OpenRecording(int row) {
 
   currentEntry = catalogue.LoadTrack(key);
   const int frames = catalogue.GetVideoFrameCount(key);
-  if (frames > 0) SetProgressRange(frames);
-  else if (!OfferRepair(key, fullPath)) return 0;
+  // A recording of the trip playing keeps the trip's range (a slider being
+  // let go would otherwise be clamped to this one's).
+  if (frames > 0) {
+    if (kept.IndexOf(key) < 0) SetProgressRange(frames);
+  } else if (!OfferRepair(key, fullPath)) {
+    return 0;
+  }
 
   LoadSamples(key);
 

@@ -42,10 +42,14 @@ void PlaybackController::TakeTrip(int row, TripPlan kept) {
   aheadTried = -1;
   if (tripIndex < 0) {
     trip = {};
+    const int frames = catalogue.GetVideoFrameCount(currentKey);
+    if (frames > 0 && frames != progressMax) SetProgressRange(frames);
     return;
   }
   const std::int64_t steps = trip.totalUs * kTripStepsPerSecond / 1000000;
-  SetProgressRange(static_cast<int>(std::clamp<std::int64_t>(steps, 1, kMaxProgressSteps)));
+  const int range = static_cast<int>(std::clamp<std::int64_t>(steps, 1, kMaxProgressSteps));
+  if (range != progressMax) SetProgressRange(range);
+  SetProgress(ProgressAt(0));
   if (!trip.route.empty()) {
     tripRouteText = ::RouteText(trip.route);
     tripMarkerText = ::MarkerText(trip.route);

@@ -51,6 +51,15 @@ class EnginePlaybackTest : public ::testing::Test {
         },
         20000);
   }
+  // The trip fixture's three recordings, rows 0 to 2.
+  void PlaceTrip() {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("trip"));
+    for (const char* name : {"0101124000011.mp4", "0101124000012.mp4", "0101124000013.mp4"}) {
+      const QString path = dir.filePath(QString("trip/") + name);
+      ASSERT_TRUE(QFile::copy(QDir(qEnvironmentVariable("ROAVIX_TRIP_FIXTURES")).filePath(name), path)) << name;
+      ASSERT_EQ(catalogue.AddFile(path, list), 1) << name;
+    }
+  }
   QByteArray Sound() {
     QFile raw(soundFile);
     return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
@@ -157,12 +166,8 @@ TEST_F(EnginePlaybackTest, RecordingThatCannotBeDecodedEndsAndTheNextPlays) {
 // row: the view follows each next recording as it takes over, the slider
 // moves on over the whole trip, and every picture of all three is shown.
 TEST_F(EnginePlaybackTest, ATripPlaysThroughAsOneDrive) {
-  ASSERT_TRUE(QDir(dir.path()).mkpath("trip"));
-  for (const char* name : {"0101124000011.mp4", "0101124000012.mp4", "0101124000013.mp4"}) {
-    const QString path = dir.filePath(QString("trip/") + name);
-    ASSERT_TRUE(QFile::copy(QDir(qEnvironmentVariable("ROAVIX_TRIP_FIXTURES")).filePath(name), path)) << name;
-    ASSERT_EQ(catalogue.AddFile(path, list), 1) << name;
-  }
+  PlaceTrip();
+  if (HasFatalFailure()) return;
   std::mutex lock;
   std::vector<double> pts;
   EngineSetShowObserver([&](const ShownPictureInfo& info) {
@@ -195,6 +200,28 @@ TEST_F(EnginePlaybackTest, ATripPlaysThroughAsOneDrive) {
   int joins = 0;
   for (std::size_t i = 1; i < pts.size(); ++i) joins += pts[i] < pts[i - 1] - 1.0 ? 1 : 0;
   EXPECT_EQ(joins, 2);
+}
+
+// A seek on the trip's slider into another recording plays that one on from
+// the second sought.
+TEST_F(EnginePlaybackTest, ASeekOnATripPlaysOnFromTheSecondSought) {
+  PlaceTrip();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(controller.OpenRecording(0), 1);
+  ASSERT_TRUE(PlayUntil(0.5));
+  controller.Seek(view.progressMax * 2 / 5);  // second 6 of 15
+  EXPECT_EQ(controller.CurrentIndex(), 1);
+  int progress = 0;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        controller.Tick();
+        progress = std::max(progress, view.progress);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !player.IsOpen();
+      },
+      30000));
+  EXPECT_EQ(RecordingFileName(controller.RememberedKey()), "0101124000013.mp4");
+  EXPECT_GT(progress, view.progressMax * 95 / 100);
 }
 
 }  // namespace
