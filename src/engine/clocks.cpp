@@ -86,7 +86,8 @@ void RefreshLoop(VideoState* vs) {
     if (!vs->refreshPending.exchange(1)) {
       if (!PushEngineEvent(EventRefresh, vs)) vs->refreshPending = 0;
     }
-    EngineSleepMs(kRefreshTickMs);
+    // A tick, cut short by a new picture.
+    EngineWaitForWake(seen, kRefreshTickMs);
   }
   vs->refreshThreadDone = 1;
 }

@@ -14,6 +14,7 @@ class SystemClock : public EngineClock {
         .count();
   }
   void SleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void WaitForWake(EngineWakeup& wakeup, std::uint64_t seen, int ms) override { wakeup.Wait(seen, ms); }
 };
 
 SystemClock systemClock;
@@ -38,9 +39,21 @@ void EngineWakeup::Wake() {
   signal.notify_all();
 }
 
-void EngineWakeup::Wait(std::uint64_t seen) {
+bool EngineWakeup::Wait(std::uint64_t seen, int ms) {
   std::unique_lock guard(lock);
-  signal.wait(guard, [&] { return count != seen; });
+  const auto woken = [&] { return count != seen; };
+  if (ms < 0) {
+    signal.wait(guard, woken);
+    return true;
+  }
+  return signal.wait_for(guard, std::chrono::milliseconds(ms), woken);
+}
+
+void EngineClock::WaitForWake(EngineWakeup& wakeup, std::uint64_t seen, int ms) {
+  if (ms < 0)
+    wakeup.Wait(seen);
+  else if (wakeup.Seen() == seen)
+    SleepMs(ms);
 }
 
 EngineWakeup& EngineWake() {

@@ -15,8 +15,9 @@ class EngineWakeup {
  public:
   std::uint64_t Seen();
   void Wake();
-  // Blocks until a wake after `seen`.
-  void Wait(std::uint64_t seen);
+  // Blocks until a wake after `seen`; with ms >= 0 at most that long. True
+  // when woken.
+  bool Wait(std::uint64_t seen, int ms = -1);
 
  private:
   std::mutex lock;
@@ -29,8 +30,10 @@ class EngineClock {
   virtual ~EngineClock() = default;
   virtual std::int64_t NowUs() = 0;  // monotonic microseconds
   virtual void SleepMs(int ms) = 0;
-  // Until `wakeup` is woken after `seen`, however long that takes.
-  virtual void WaitForWake(EngineWakeup& wakeup, std::uint64_t seen) { wakeup.Wait(seen); }
+  // Until `wakeup` is woken after `seen`, or ms pass (ms < 0: no limit).
+  // Here, short of a wake already come, a limited wait is a sleep of ms, so
+  // that a clock of tests moves its time as for a sleep.
+  virtual void WaitForWake(EngineWakeup& wakeup, std::uint64_t seen, int ms);
 };
 
 // nullptr puts the system clock back. The clock must outlive its use.
@@ -48,4 +51,6 @@ inline void EngineSleepMs(int ms) { CurrentEngineClock().SleepMs(ms); }
 EngineWakeup& EngineWake();
 inline std::uint64_t EngineWakeSeen() { return EngineWake().Seen(); }
 inline void WakeEngine() { EngineWake().Wake(); }
-inline void EngineWaitForWake(std::uint64_t seen) { CurrentEngineClock().WaitForWake(EngineWake(), seen); }
+inline void EngineWaitForWake(std::uint64_t seen, int ms = -1) {
+  CurrentEngineClock().WaitForWake(EngineWake(), seen, ms);
+}

@@ -63,13 +63,10 @@ bool AtRest(VideoState* vs) {
          !vs->ended.load();
 }
 
-// Sleeps ms, or until woken while at rest.
-void RestOrSleep(VideoState* vs, int ms) {
+// Waits ms, or without limit while at rest, or until woken (by a seek, say).
+void RestOrWait(VideoState* vs, int ms) {
   const std::uint64_t seen = EngineWakeSeen();
-  if (AtRest(vs))
-    EngineWaitForWake(seen);
-  else
-    EngineSleepMs(ms);
+  EngineWaitForWake(seen, AtRest(vs) ? -1 : ms);
 }
 
 void PauseAudioOutput(VideoState* vs, int pause) {
@@ -150,7 +147,7 @@ bool EndOfFilePass(VideoState* vs, bool* endSent) {
     DeclareEnd(vs, WallClock());
     return true;
   }
-  RestOrSleep(vs, kEndPollMs);
+  RestOrWait(vs, kEndPollMs);
   return false;
 }
 
@@ -179,7 +176,7 @@ int ReadPackets(VideoState* vs, AVFormatContext* ic) {
     }
 
     if (QueuesFull(vs) && !(ic->pb && avio_feof(ic->pb))) {
-      RestOrSleep(vs, kFullSleepMs);
+      RestOrWait(vs, kFullSleepMs);
       continue;
     }
 

@@ -115,8 +115,8 @@ class WakeCountingClock : public EngineClock {
     inner.SleepMs(ms);
     ++wakes;
   }
-  void WaitForWake(EngineWakeup& wakeup, std::uint64_t seen) override {
-    inner.WaitForWake(wakeup, seen);
+  void WaitForWake(EngineWakeup& wakeup, std::uint64_t seen, int ms) override {
+    inner.WaitForWake(wakeup, seen, ms);
     ++wakes;
   }
   std::atomic<long long> wakes{0};
