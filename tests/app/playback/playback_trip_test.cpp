@@ -58,6 +58,9 @@ TEST_F(TripPlaybackTest, TheSliderTheTimeAndTheRouteCoverTheTrip) {
   controller.SeekToSecond(12);
   EXPECT_EQ(Playing(), "0101123000013.mp4");
   EXPECT_EQ(player.calls.last(), "Seek 0.4");
+  // The slider's tip: the trip's time, and the clock of that second of the
+  // recording it falls in (second 2 of the third, on the camera's 4 hours).
+  EXPECT_EQ(controller.TimeTipAt(0.8), "0:12\n2014/01/01 16:30:02");
   // The recording a minute later plays alone, as it always did.
   ASSERT_EQ(controller.OpenRecording(3), 1);
   EXPECT_FALSE(controller.Trip().Active());
