@@ -286,6 +286,38 @@ TEST_F(ChildViewTest, SpaceReleasedInTheListTogglesPlayOnceAndSelectsNothing) {
   view->SetPlayback(nullptr);
 }
 
+// Names each transport call that reaches playback.
+struct TransportPlayback : SelectOnlyPlayback {
+  using SelectOnlyPlayback::SelectOnlyPlayback;
+  void Play() override { calls << "Play"; }
+  void Pause() override { calls << "Pause"; }
+  void StopPlayback() override { calls << "Stop"; }
+  void StepFrame() override { calls << "Step"; }
+  void PlayPrevious() override { calls << "Previous"; }
+  void PlayNext() override { calls << "Next"; }
+  QStringList calls;
+};
+
+TEST_F(ChildViewTest, TheControlPanelsButtonsReachPlaybackAsTheBarsDo) {
+  TransportPlayback transport(view->ListPanel().Rows());
+  view->SetPlayback(&transport);
+  const struct {
+    int bar, panel;
+    const char* call;
+  } cases[] = {
+      {ID_PREVIOUS, ID_PANEL_PREVIOUS, "Previous"}, {ID_PLAY, ID_PANEL_PLAY, "Play"},
+      {ID_PAUSE, ID_PANEL_PAUSE, "Pause"},          {ID_STOP, ID_PANEL_STOP, "Stop"},
+      {ID_STEP, ID_PANEL_STEP, "Step"},             {ID_NEXT, ID_PANEL_NEXT, "Next"},
+  };
+  for (const auto& c : cases) {
+    transport.calls.clear();
+    EXPECT_TRUE(view->OnCommand(c.bar));
+    EXPECT_TRUE(view->OnCommand(c.panel));
+    EXPECT_EQ(transport.calls.join(' ').toStdString(), std::string(c.call) + " " + c.call) << c.panel;
+  }
+  view->SetPlayback(nullptr);
+}
+
 TEST_F(ChildViewTest, TheCloseButtonHidesTheListAndTheShowListButtonBringsItBack) {
   SendMessage(view->ListPanel().Handle(), WM_COMMAND, ID_LIST_CLOSE);
   EXPECT_FALSE(view->ListPanel().isVisible());
