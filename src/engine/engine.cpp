@@ -160,7 +160,11 @@ void EngineClose(VideoState* vs) {
 void EnginePlay(VideoState* vs) {
   if (!vs) return;
   SetSpeed(vs, 1.0);
-  vs->step = 0;
+  {
+    std::lock_guard guard(vs->pauseLock);
+    vs->step = 0;
+    vs->resumePending = true;
+  }
   vs->noWait = 0;
   drawSkipped = 0;
   PushEngineEvent(EventResume, vs);
@@ -169,7 +173,11 @@ void EnginePlay(VideoState* vs) {
 
 void EnginePause(VideoState* vs) {
   if (!vs) return;
-  vs->paused = 1;
+  {
+    std::lock_guard guard(vs->pauseLock);
+    vs->resumePending = false;  // a play just before still pending stays undone
+    vs->paused = 1;
+  }
   vs->noWait = 0;
   NoteIfRendererBusy();
 }
@@ -180,8 +188,12 @@ void EngineStep(VideoState* vs) {
   vs->noWait = 1;
   // The request goes up before the decoder is let go: set after it, the
   // decoder could queue a picture or two first and the step would overshoot.
-  vs->step = 1;
-  if (vs->paused.load()) TogglePause(vs);
+  {
+    std::lock_guard guard(vs->pauseLock);
+    vs->resumePending = false;  // the step pauses again, whatever play came before
+    vs->step = 1;
+    if (vs->paused.load()) TogglePause(vs);
+  }
   NoteIfRendererBusy();
 }
 

@@ -86,6 +86,9 @@ void EventLoop() {
       WithFollower(event, [](VideoState* vs) { vs->refreshPending = 0; });
     } else if (code == EventResume) {
       WithLiveState(event, [](VideoState* vs) {
+        std::lock_guard guard(vs->pauseLock);
+        if (!vs->resumePending) return;  // a pause or a step came after the play
+        vs->resumePending = false;
         const double now = WallClock();
         // The clock of the picture on screen goes on from where it stood.
         if (vs->paused.load()) vs->videoCurrentPtsDrift = vs->videoCurrentPts.load() - now;

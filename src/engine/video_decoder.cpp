@@ -352,8 +352,9 @@ void VideoDecodeLoop(VideoState* vs) {
     const int queued = EnqueuePicture(vs, frame, pts, pos);
     if (queued < 0) break;
     if (queued > 0 && vs->step.load()) {
-      vs->step = 0;
-      TogglePause(vs);
+      std::lock_guard guard(vs->pauseLock);
+      // A pause that came during the step stays.
+      if (vs->step.exchange(0) && !vs->paused.load()) TogglePause(vs);
     }
     EngineSleepMs(1);
   }

@@ -105,6 +105,11 @@ struct VideoState {
   std::atomic<int> ended{0};      // the recording has played to its end; never cleared
   std::atomic<double> endedAt{0};  // engine clock (seconds) when ended was set
   std::atomic<int> readPauseResult{0};
+  // Pause, play and the end of a step change `paused` under pauseLock. A
+  // play is carried out later, on the event thread: resumePending says it
+  // is still to come, and a pause or a step after it takes it back.
+  std::mutex pauseLock;
+  bool resumePending = false;  // guarded by pauseLock
   // Playing on from one recording to the next: the state opened to follow
   // this one (written under liveStateLock); `waiting` while this one was
   // opened ahead and holds its first picture back; `handedOver` once the

@@ -169,6 +169,79 @@ TEST_F(PlaybackTest, TwoStepsWhilePausedShowTwoPictures) {
   EXPECT_NEAR(vs->videoCurrentPts - ptsBefore, 2.0 / 30, 0.005);
 }
 
+// On a clock that moves only when the test says so: a picture queued but
+// not yet due stays queued, so whatever a paused engine would show beyond
+// the picture asked for comes out once the test lets the time run on.
+class ExactPausedTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    SetEngineClock(&clock);
+    EngineSetShowObserver([this](const ShownPictureInfo& info) {
+      std::lock_guard guard(lock);
+      shown.push_back(info);
+    });
+  }
+  void TearDown() override {
+    PlaybackTest::TearDown();
+    vs = nullptr;
+    EngineSetShowObserver(nullptr);
+    SetEngineClock(nullptr);
+  }
+  std::size_t Count() {
+    std::lock_guard guard(lock);
+    return shown.size();
+  }
+  ShownPictureInfo Last() {
+    std::lock_guard guard(lock);
+    return shown.empty() ? ShownPictureInfo{} : shown.back();
+  }
+  // Lets time pass, half a second at a time, until no more pictures come
+  // (a few rounds at most): the number shown by then.
+  std::size_t Rest() {
+    std::size_t count = Count();
+    for (int round = 0; round < 4; ++round) {
+      clock.Advance(0.5);
+      const auto now = static_cast<std::size_t>(WaitQuiet([this] { return static_cast<long long>(Count()); }, 300));
+      if (now == count) break;
+      count = now;
+    }
+    return count;
+  }
+  // Opens tone.mp4 and pauses it once its first picture is on screen.
+  void OpenPaused() {
+    vs = OpenFixture("tone.mp4");
+    ASSERT_NE(vs, nullptr);
+    ASSERT_TRUE(WaitUntil([this] { return Count() > 0; }, 5000));
+    EnginePause(vs);
+    Rest();
+  }
+
+  static constexpr double kFrame = 1.0 / 30;
+  ManualClock clock;
+  std::mutex lock;
+  std::vector<ShownPictureInfo> shown;  // guarded by lock
+};
+
+TEST_F(ExactPausedTest, APauseOrAStepRightAfterPlayIsNotUndoneByIt) {
+  OpenPaused();
+  const std::size_t before = Count();
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EnginePlay(vs);
+    EnginePause(vs);
+    EXPECT_EQ(Rest(), before);
+    EXPECT_TRUE(EngineIsPaused(vs));
+  }
+  const double from = Last().pts;
+  EnginePlay(vs);
+  EngineStep(vs);
+  ASSERT_TRUE(WaitUntil([&] { return Count() > before; }, 5000));
+  EXPECT_EQ(Rest(), before + 1);
+  EXPECT_TRUE(EngineIsPaused(vs));
+  EXPECT_NEAR(Last().pts - from, kFrame, 0.002);
+}
+
 TEST_F(PlaybackTest, SpeedsWithoutSoundAreSilentAndEndAtNinetyNinePercent) {
   vs = OpenFixture("tone.mp4");
   ASSERT_NE(vs, nullptr);
