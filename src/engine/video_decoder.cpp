@@ -356,6 +356,12 @@ void VideoDecodeLoop(VideoState* vs) {
       // A pause that came during the step stays.
       if (vs->step.exchange(0) && !vs->paused.load()) TogglePause(vs);
     }
+    if (queued > 0 && vs->paused.load()) {
+      // Paused, the picture of the new place is on its way to the screen:
+      // the settling after the seek ends with it, and the decoder rests.
+      int settling = vs->seekSettle.load();
+      if (settling > 0 && settling < kSeekSettleStart) vs->seekSettle.compare_exchange_strong(settling, 0);
+    }
     EngineSleepMs(1);
   }
   av_frame_free(&frame);

@@ -223,6 +223,30 @@ class ExactPausedTest : public PlaybackTest {
   std::vector<ShownPictureInfo> shown;  // guarded by lock
 };
 
+TEST_F(ExactPausedTest, SeekStepAndStepBackEachHoldTheirPicture) {
+  OpenPaused();
+  // The seek shows the picture at its target, and no other after it.
+  EngineSeekFraction(vs, 0.5);
+  ASSERT_TRUE(WaitUntil([this] { return Last().seeks == 1; }, 5000));
+  const double target = Last().pts;
+  const std::size_t afterSeek = Count();
+  EXPECT_EQ(Rest(), afterSeek);
+  EXPECT_NEAR(target, 1.5, kFrame);
+
+  // The step shows the next picture at once and holds it.
+  EngineStep(vs);
+  ASSERT_TRUE(WaitUntil([&] { return Count() > afterSeek && EngineIsPaused(vs); }, 5000));
+  EXPECT_EQ(Rest(), afterSeek + 1);
+  EXPECT_NEAR(Last().pts - target, kFrame, 0.002);
+
+  // The step back shows the seek's picture again and holds it.
+  EngineStepBack(vs);
+  ASSERT_TRUE(WaitUntil([this] { return Last().seeks == 2; }, 5000));
+  EXPECT_EQ(Rest(), afterSeek + 2);
+  EXPECT_NEAR(Last().pts, target, 0.002);
+  EXPECT_TRUE(EngineIsPaused(vs));
+}
+
 TEST_F(ExactPausedTest, APauseOrAStepRightAfterPlayIsNotUndoneByIt) {
   OpenPaused();
   const std::size_t before = Count();
