@@ -42,8 +42,11 @@ int StaticHitTest(const QSize& size, std::uint32_t dragType, const QPoint& p) {
     const bool inColumn = w <= 9 || (x >= w / 2 - kMiddleHalf && x <= w / 2 + kMiddleHalf);
     if (inColumn) return HTMIDDLECOLUMN;
   }
-  if (x <= 4) return left ? HTLEFT : HTCLIENT;
-  if (x >= w - kCorner) return right ? HTRIGHT : HTCLIENT;
+  // On a border a few pixels wide both side bands cover every column: the
+  // side that is a grip wins, or the right border could never resize.
+  if (x <= 4 && left) return HTLEFT;
+  if (x >= w - kCorner && right) return HTRIGHT;
+  if (x <= 4 || x >= w - kCorner) return HTCLIENT;
   if (y <= 4) return top ? HTTOP : HTCLIENT;
   if (y >= h - kCorner && bottom) return HTBOTTOM;
   return HTCLIENT;

@@ -380,6 +380,12 @@ TEST(LabelHitTest, CodesForEdgesCornersAndTheMiddleColumn) {
     EXPECT_EQ(StaticHitTest(size, c.dragType, c.p), c.code)
         << "dragType " << c.dragType << " at " << c.p.x() << "," << c.p.y();
   EXPECT_EQ(StaticHitTest(QSize(8, 40), 0x20, QPoint(0, 20)), HTMIDDLECOLUMN);
+  // The frame's 4 pixel borders: every column is the grip side's.
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(StaticHitTest(QSize(4, 40), 2, QPoint(x, 20)), HTRIGHT) << x;
+    EXPECT_EQ(StaticHitTest(QSize(4, 40), 2, QPoint(x, 1)), HTRIGHT) << x;
+    EXPECT_EQ(StaticHitTest(QSize(4, 40), 1, QPoint(x, 20)), HTLEFT) << x;
+  }
 }
 
 TEST(Label, ThreePartBarTilesStartMiddlesAndEnd) {
