@@ -161,6 +161,13 @@ TEST_F(MapPageTest, TheCurrentPositionMovesItsOneMarkerOnlyToAnotherPixel) {
   ASSERT_EQ(map->SendMoveTo(start), 1);
   ASSERT_TRUE(WaitFor([&] { return Eval(*map, "_currentPosMarker !== null").toBool(); }));
   Eval(*map, "_currentPosMarker._icon.dataset.first = 'yes'");
+  // Where the first position put the view; a late look at the page's size
+  // may still have rounded it to a pixel.
+  const QString centre = "_map.getCenter().lat.toFixed(7) + ',' + _map.getCenter().lng.toFixed(7)";
+  QTest::qWait(200);
+  const QString placed = Eval(*map, centre).toString();
+  ASSERT_TRUE(Eval(*map, "_map.getCenter().distanceTo(L.latLng(48.1173, 11.51666)) < 5").toBool())
+      << placed.toStdString();
   const QString markerAt = "_currentPosMarker.getLatLng().lat.toFixed(6) + ',' + "
                            "_currentPosMarker.getLatLng().lng.toFixed(6)";
   struct Case {
@@ -180,7 +187,7 @@ TEST_F(MapPageTest, TheCurrentPositionMovesItsOneMarkerOnlyToAnotherPixel) {
     const GpsSample to = Valid(48.1173 + c.dLat, 11.51666 + c.dLng);
     ASSERT_EQ(map->SendMoveTo(to), 1);
     // Inside the middle of the view the map stays where it is.
-    EXPECT_TRUE(Eval(*map, "_map.getCenter().distanceTo(L.latLng(48.1173, 11.51666)) < 1").toBool());
+    EXPECT_EQ(Eval(*map, centre).toString(), placed);
     EXPECT_FALSE(Eval(*map, "_map._mapPane.classList.contains('leaflet-pan-anim')").toBool());
     if (c.markerMoves) last = LatitudeText(to) + "," + LongitudeText(to);
     EXPECT_EQ(Eval(*map, markerAt).toString(), last);
