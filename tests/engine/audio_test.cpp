@@ -154,8 +154,14 @@ TEST_F(AudioTest, HalfAndTwiceSpeedKeepThePitchAndScaleTheSound) {
     const double before = std::count(loud.begin(), loud.begin() + setUpMs, true) / 1000.0;
     const double seconds = std::count(loud.begin(), loud.end(), true) / 1000.0;
     ASSERT_GT(before, 0.0);
-    EXPECT_NEAR(seconds, before + (3.0 - before) / c.speed, 0.15);
-    EXPECT_NEAR(Frequency(samples, loud, setUpMs + 300), 1000.0, 20.0);
+    // To follow a picture that a loaded machine delays, the sync may stretch
+    // or squeeze the sound by up to its correction limit, its pitch with it;
+    // the filter's own precision is checked without a device (AudioTempo).
+    // Without the filter the tone would be an octave off, or last 3 s.
+    const double stretch = kSampleCorrectionPercent / 100.0;
+    const double expected = before + (3.0 - before) / c.speed;
+    EXPECT_NEAR(seconds, expected, 0.15 + stretch * (expected - before));
+    EXPECT_NEAR(Frequency(samples, loud, setUpMs + 300), 1000.0, 20.0 + 1000.0 * stretch);
   }
 }
 
