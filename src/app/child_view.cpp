@@ -129,6 +129,7 @@ void CChildView::CreatePanels() {
     panel->PlaceBehindFrame(panel->geometry());
     panel->SlideOut();
   }
+  FitOnScreen(false);
   if (QWidget* frame = window(); frame && frame != this) frame->installEventFilter(this);
   // The controls' tips show after the usual delay whether or not the window
   // manager has made the window active (a frameless frame often is not).
@@ -142,7 +143,7 @@ void CChildView::PlaceFrame() {
   const int w = frameSkin.width(), h = frameSkin.height();
   const int mapHeight = ComponentRect(resources, skin_component::kMapPanel).height();
   // Centred with the map panel docked below, on the screen's available area
-  // in logical pixels.
+  // in logical pixels; FitOnScreen settles it once the panels exist.
   QRect area(0, 0, w, h);
   if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
   const int x = w < area.width() ? area.x() + (area.width() - w) / 2 : area.x();
@@ -287,6 +288,10 @@ void CChildView::FollowFrame() {
 
 bool CChildView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) FollowFrame();
+  // Once the frame's window is up: the panels it was placed over stay in
+  // front of it.
+  if (watched == window() && watched != this && event->type() == QEvent::Show)
+    QMetaObject::invokeMethod(this, &CChildView::RaiseLoosePanels, Qt::QueuedConnection);
   return MessageWidget::eventFilter(watched, event);
 }
 

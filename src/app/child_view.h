@@ -76,6 +76,12 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   MovieWndDlg& VideoWindow1() { return video1; }
   MapBGDlg& MapPanel() { return mapPanel; }
   PlaylistDlg& ListPanel() { return listPanel; }
+  // Puts the frame and its panels whole on the screen the frame stands on
+  // (screen_fit.h); keepPlace: the frame's place is the user's.
+  void FitOnScreen(bool keepPlace);
+  // Undocked panels in front of the frame (a window manager may leave a
+  // frame shown later above them).
+  void RaiseLoosePanels();
   PlaybackControlDialog& ControlPanel() { return controlPanel; }
   DefogDlg* DefogDialog() const { return defogDialog.get(); }
   CButtonEx& Button(ViewButton which) { return buttons[which]; }

@@ -51,14 +51,18 @@ void ViewStateKeeper::Apply() {
   controller.SetSpeedUnit(state.mph ? SpeedUnit::Mph : SpeedUnit::Kmh);
   view.SetLastFolder(state.lastFolder);
   if (state.windowPosition) view.window()->move(*state.windowPosition);
-  // The panels were built docked and shown.
+  // The panels were built shown, docked unless the screen had no room: a
+  // panel remembered docked goes back under the frame before it is fitted.
   if (state.listPosition) view.ListPanel().PlaceUndocked(*state.listPosition);
+  else view.ListPanel().Dock();
   if (state.mapPosition) view.MapPanel().PlaceUndocked(*state.mapPosition);
+  else view.MapPanel().Dock();
   if (!state.listShown) {
     view.ListPanel().hide();
     view.Button(kBtnShowList).show();
   }
   if (!state.mapShown) view.MapPanel().hide();
+  view.FitOnScreen(state.windowPosition.has_value());
   if (state.tripsShown) view.ListPanel().ShowTrips(true);
   applying = false;
 }

@@ -74,6 +74,11 @@ void CSlideSon::PlaceUndocked(const QPoint& topLeft) {
   show();
 }
 
+void CSlideSon::Dock() {
+  state = DockState{};
+  FollowFrame();
+}
+
 bool CSlideSon::FollowFrame() {
   if (!frame) return state.docked;
   const FollowResult follow = FollowFrameRect(FrameRect(), geometry(), Placement(), state, frameBaseWidth);

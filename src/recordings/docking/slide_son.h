@@ -25,6 +25,8 @@ class CSlideSon : public MessageWidget {
   void SlideOut();
   // Shows the panel undocked at a place of the desktop.
   void PlaceUndocked(const QPoint& topLeft);
+  // Attaches the panel to the frame's docking edge again, at its end.
+  void Dock();
   // Keeps a docked panel attached after the frame moved or resized; the
   // docked flag.
   bool FollowFrame();

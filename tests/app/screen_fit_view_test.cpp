@@ -1,0 +1,80 @@
+// The real frame and panels on the screen the test runs with (the offscreen
+// screen's size comes from the test's registration): the frame's bars and
+// every panel, with its own bar, stand whole on the screen, and a place the
+// user left that fits is kept.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolButton>
+
+#include "real_view_fixture.h"
+
+namespace {
+
+class ScreenFitView : public RealViewTest {
+ protected:
+  void Drain() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  static QRect Area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+  std::vector<CSlideSon*> Panels() { return {&view->ListPanel(), &view->MapPanel()}; }
+  // The frame's title bar and bottom bar on the screen.
+  QRect Bar(ViewLabel which) {
+    const QWidget& bar = view->Label(which);
+    return QRect(bar.mapToGlobal(QPoint(0, 0)), bar.size());
+  }
+  // barsFree: the panels were placed at start, not left by the user.
+  void ExpectAllOnScreen(bool barsFree) {
+    const QRect area = Area();
+    EXPECT_TRUE(area.contains(frame.frameGeometry()));
+    for (CSlideSon* panel : Panels()) {
+      SCOPED_TRACE(panel->objectName().toStdString());
+      ASSERT_TRUE(panel->isVisible());
+      const QRect r = panel->frameGeometry();
+      EXPECT_TRUE(area.contains(r)) << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+      if (!barsFree) continue;
+      // The panels stand above the frame: they must leave its bars free.
+      EXPECT_FALSE(r.intersects(Bar(kLblTitleBar)));
+      EXPECT_FALSE(r.intersects(Bar(kLblBottomBar)));
+    }
+    if (barsFree) {
+      EXPECT_FALSE(view->ListPanel().frameGeometry().intersects(view->MapPanel().frameGeometry()));
+    }
+    // The list panel's own bar: its trips toggle can be clicked.
+    if (QToolButton* trips = view->ListPanel().TripsButton()) {
+      EXPECT_TRUE(trips->isVisible());
+      EXPECT_TRUE(area.contains(QRect(trips->mapToGlobal(QPoint(0, 0)), trips->size())));
+    }
+  }
+};
+
+TEST_F(ScreenFitView, TheFrameAndEveryPanelStandWholeOnTheScreen) {
+  Drain();
+  ExpectAllOnScreen(true);
+  // Where the frame and the panels fit one under the other, they stay docked.
+  const int block = frame.height() + view->ListPanel().height();
+  for (CSlideSon* panel : Panels()) EXPECT_EQ(panel->Docked(), block <= Area().height());
+}
+
+TEST_F(ScreenFitView, APlaceThatFitsIsKeptAndOneThatDoesNotMovesOntoTheScreen) {
+  Drain();
+  const QPoint kept = Area().topLeft() + QPoint(12, 8);
+  frame.move(kept);
+  Drain();
+  view->FitOnScreen(true);
+  Drain();
+  EXPECT_EQ(frame.pos(), kept);
+  // Panels the screen had no room for under the frame stay where they were.
+  ExpectAllOnScreen(view->ListPanel().Docked());
+  // Past the bottom right corner: with the panels under it, moved back just
+  // as far as it takes; an arrangement that cannot fit is made afresh.
+  frame.move(Area().bottomRight() - QPoint(200, 100));
+  Drain();
+  view->FitOnScreen(true);
+  Drain();
+  if (view->ListPanel().Docked()) {
+    EXPECT_EQ(frame.x() + frame.width(), Area().x() + Area().width());
+  }
+  ExpectAllOnScreen(true);
+}
+
+}  // namespace
