@@ -67,10 +67,12 @@ void TogglePause(VideoState* vs) {
   WakeEngine();
 }
 
-// Paused with no picture waiting (one after a seek or a step would be) and
-// no rebuild of the renderer counting events: a refresh would do nothing, so
-// the refresh thread and the event thread sleep until woken.
+// Waiting to take over, or paused with no picture waiting (one after a seek
+// or a step would be) and no rebuild of the renderer counting events: a
+// refresh would do nothing, so the refresh thread sleeps until woken.
 static bool NothingToRefresh(VideoState* vs) {
+  // A recording opened ahead shows nothing until it takes over.
+  if (vs->waiting.load()) return true;
   if (!vs->paused.load() || resetCountdown.load() > 0) return false;
   std::lock_guard guard(vs->pictureLock);
   return vs->pictureCount == 0;

@@ -66,6 +66,7 @@ bool HandOverIfDue(VideoState* vs) {
     next->waiting = 0;
     next->pictureSignal.notify_all();
   }
+  WakeEngine();  // its refresh thread slept while it waited
   return true;
 }
 
