@@ -12,7 +12,13 @@
 // OUTDIR must not exist: it is made here, and every file is made inside it
 // with exclusive creation relative to it, never following a link, so that
 // nothing is written outside it and nothing there is overwritten. A bundle
-// that fails part of the way is removed again.
+// that fails part of the way, or is cancelled (SIGINT, SIGTERM), is removed
+// again.
+//
+// With --clip FROM TO the bundle holds, in place of the recordings, their
+// clip (bundle_clip.h) and the track of its seconds; its sheet says what
+// the clip spans and how it was made. Its moment is T of --trip, or else
+// the clip's first picture.
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
@@ -33,6 +39,9 @@
 #include "recordings/gps_track.h"
 #include "recordings/recording_file.h"
 #include "recordings/repair/repair_files.h"
+#include "tool/bundle_clip.h"
+#include "tool/bundle_folder.h"
+#include "tool/export_sources.h"
 #include "tool/incident_map.h"
 #include "tool/incident_sheet.h"
 #include "tool/tool_catalogue.h"
@@ -43,95 +52,7 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 20;
 
-QString ErrorText(int error) { return QString::fromStdString(RepairErrorText(error)); }
-
-// The files made in OUTDIR, to hash them and to take them away again on a
-// failure. Paths are relative to OUTDIR, with '/' between folders.
-class BundleFolder {
- public:
-  ~BundleFolder() {
-    if (!kept) Remove();
-    if (dir >= 0) ::close(dir);
-  }
-  // Makes OUTDIR; empty, or why not.
-  QString Make(const QString& path) {
-    root = NativePath(path);
-    if (::mkdir(root.constData(), 0755) != 0)
-      return errno == EEXIST ? QString("exists already; give a new folder") : ErrorText(errno);
-    made = true;
-    dir = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return dir < 0 ? ErrorText(errno) : QString();
-  }
-  QString MakeFolder(const QByteArray& name) {
-    if (::mkdirat(dir, name.constData(), 0755) != 0) return ErrorText(errno);
-    folders.push_back(name);
-    return {};
-  }
-  bool HasFolder(const QByteArray& name) const { return std::find(folders.begin(), folders.end(), name) != folders.end(); }
-  // A new file; -1 with errno on a failure.
-  int Create(const QByteArray& name) {
-    const int fd = ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) files.push_back({name, {}});
-    return fd;
-  }
-  void SetHash(const QByteArray& hex) { files.back().hash = hex; }
-  // Writes a whole file: empty, or why not.
-  QString Write(const QByteArray& name, const QByteArray& bytes, bool hashed = true) {
-    const int fd = Create(name);
-    if (fd < 0) return ErrorText(errno);
-    const QString error = WriteAll(fd, bytes.constData(), std::size_t(bytes.size()));
-    const QString closed = Close(fd);
-    if (hashed) SetHash(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    return !error.isEmpty() ? error : closed;
-  }
-  static QString WriteAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-      const ssize_t w = ::write(fd, p, n);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return ErrorText(w < 0 ? errno : ENOSPC);
-      p += w;
-      n -= std::size_t(w);
-    }
-    return {};
-  }
-  static QString Close(int fd) {
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    return ::close(fd) == 0 && synced ? QString() : ErrorText(synced ? errno : error);
-  }
-  // "HASH  NAME" lines of sha256sum; names with a backslash or a line break
-  // take its escaped form (a leading backslash, "\\" and "\n").
-  QByteArray Manifest() const {
-    QByteArray out;
-    for (const File& f : files) {
-      if (f.hash.isEmpty()) continue;
-      QByteArray name = f.name;
-      const bool escaped = name.contains('\\') || name.contains('\n');
-      if (escaped) name.replace("\\", "\\\\").replace("\n", "\\n");
-      out += (escaped ? "\\" : "") + f.hash + "  " + name + "\n";
-    }
-    return out;
-  }
-  void Keep() { kept = true; }
-
- private:
-  void Remove() {
-    if (!made) return;
-    if (dir >= 0) {
-      for (auto it = files.rbegin(); it != files.rend(); ++it) ::unlinkat(dir, it->name.constData(), 0);
-      for (auto it = folders.rbegin(); it != folders.rend(); ++it) ::unlinkat(dir, it->constData(), AT_REMOVEDIR);
-    }
-    ::rmdir(root.constData());
-  }
-  struct File {
-    QByteArray name, hash;
-  };
-  QByteArray root;
-  int dir = -1;
-  bool made = false, kept = false;
-  std::vector<File> files;
-  std::vector<QByteArray> folders;
-};
+QString ErrorText(int error) { return BundleErrorText(error); }
 
 // Copies a recording (or its sidecar) into the bundle, hashing what it
 // reads; empty, or why not.
@@ -151,6 +72,10 @@ QString CopyInto(BundleFolder& bundle, const QString& from, const QByteArray& na
       break;
     }
     if (n == 0) break;
+    if (exportCancelled) {
+      error = "cancelled";
+      break;
+    }
     hash.addData(QByteArrayView(block.data(), n));
     if (error = BundleFolder::WriteAll(fd, block.data(), std::size_t(n)); !error.isEmpty()) break;
   }
@@ -165,29 +90,48 @@ struct Chosen {
   QDateTime start;  // invalid when not known
 };
 
+// The sample of a recording's second `seconds` into it, at the moment time.
+QJsonObject MomentIn(const Chosen& c, double seconds, const QString& time) {
+  QJsonObject moment{{"time", time}};
+  const qint64 second = qint64(seconds);
+  if (seconds < 0 || second >= qint64(c.track.samples.size())) return moment;
+  const GpsSample& s = c.track.samples[std::size_t(second)];
+  moment["recording"] = RecordingFileName(c.path);
+  moment["second"] = second;
+  moment["at"] = seconds;
+  // A second without a fix of its own holds its neighbour's copy: said so.
+  if (s.ValidPosition() && SampleInRange(s)) {
+    moment["filled"] = s.mark != 0;
+    moment["lat"] = SampleLatitude(s);
+    moment["lng"] = SampleLongitude(s);
+    moment["speedKmh"] = SampleSpeedKmh(s);
+    const QString utc = SampleUtc(s);
+    moment["utc"] = utc.isEmpty() ? QJsonValue() : QJsonValue(utc);
+  }
+  return moment;
+}
+
 // The sample of the moment: the recording that holds it and its second.
 QJsonValue Moment(const std::vector<Chosen>& chosen, const QDateTime& at) {
   if (!at.isValid()) return QJsonValue();
-  QJsonObject moment{{"time", ToolTime(at)}};
   for (const Chosen& c : chosen) {
     if (!c.start.isValid() || at < c.start) continue;
-    const qint64 second = c.start.secsTo(at);
-    if (second >= qint64(c.track.samples.size())) continue;
-    const GpsSample& s = c.track.samples[std::size_t(second)];
-    moment["recording"] = RecordingFileName(c.path);
-    moment["second"] = second;
-    // A second without a fix of its own holds its neighbour's copy: said so.
-    if (s.ValidPosition() && SampleInRange(s)) {
-      moment["filled"] = s.mark != 0;
-      moment["lat"] = SampleLatitude(s);
-      moment["lng"] = SampleLongitude(s);
-      moment["speedKmh"] = SampleSpeedKmh(s);
-      const QString utc = SampleUtc(s);
-      moment["utc"] = utc.isEmpty() ? QJsonValue() : QJsonValue(utc);
-    }
-    break;
+    const QJsonObject moment = MomentIn(c, c.start.msecsTo(at) / 1000.0, ToolTime(at));
+    if (moment.contains("recording")) return moment;
   }
-  return moment;
+  return QJsonObject{{"time", ToolTime(at)}};
+}
+
+// The moment of a clip of recordings given by name: its first picture.
+QJsonValue ClipStartMoment(const std::vector<Chosen>& chosen, const std::vector<ExportSource>& sources,
+                           std::int64_t startUs) {
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    if (startUs >= sources[k].offsetUs + sources[k].durationUs && k + 1 < sources.size()) continue;
+    const double seconds = (startUs - sources[k].offsetUs) / 1e6;
+    return MomentIn(chosen[k], seconds,
+                    QString("the clip's start, %1 s into %2").arg(seconds, 0, 'f', 3).arg(RecordingFileName(chosen[k].path)));
+  }
+  return QJsonValue();
 }
 
 // The incident sheet of the moment: its picture, the route of every
@@ -208,15 +152,17 @@ IncidentSheet SheetOf(const QJsonObject& moment, const std::vector<Chosen>& chos
   for (const Chosen& c : chosen) {
     for (const GpsSample& s : c.track.samples)
       if (RealFix(s)) sheet.route.push_back({SampleLatitude(s), SampleLongitude(s)});
-    if (RecordingFileName(c.path) == sheet.recording && c.start.isValid())
-      sheet.picture = PictureAt(c.path, c.start.msecsTo(ParseToolTime(sheet.moment)) / 1000.0, &sheet.pictureError);
+    if (RecordingFileName(c.path) == sheet.recording)
+      sheet.picture = PictureAt(c.path, moment["at"].toDouble(), &sheet.pictureError);
   }
   if (sheet.recording.isEmpty()) sheet.pictureError = "no recording holds the moment";
-  for (const auto& r : recordings)
-    if (r.toObject()["repaired"].toBool())
-      sheet.notes << QString("%1 was repaired by this program (its damaged original is kept beside it as "
-                             "original_%2); the copy is the repaired recording.")
-                         .arg(r.toObject()["file"].toString(), QFileInfo(r.toObject()["file"].toString()).fileName());
+  for (const auto& r : recordings) {
+    if (!r.toObject()["repaired"].toBool()) continue;
+    const QString file = r.toObject()["file"].toString(r.toObject()["name"].toString());
+    sheet.notes << QString("%1 was repaired by this program (its damaged original is kept beside it as "
+                           "original_%2); the %3 is the repaired recording.")
+                       .arg(file, QFileInfo(file).fileName(), r.toObject().contains("file") ? "copy" : "clip's source");
+  }
   for (const QByteArray& l : manifest.split('\n'))
     if (!l.isEmpty()) sheet.files << QString::fromUtf8(l);
   return sheet;
@@ -225,8 +171,11 @@ IncidentSheet SheetOf(const QJsonObject& moment, const std::vector<Chosen>& chos
 int RunBundle(const QStringList& args) {
   QStringList positional;
   TripChoice trip;
+  BundleClipChoice clip;
   for (int i = 0; i < args.size(); ++i) {
     if (const int taken = TakeTripOption(args, i, trip)) {
+      if (taken < 0) return 2;
+    } else if (const int taken = TakeClipOption(args, i, clip)) {
       if (taken < 0) return 2;
     } else if (args[i].startsWith("--")) {
       return ToolUsageError(QString("unknown option '%1'").arg(args[i]));
@@ -253,6 +202,14 @@ int RunBundle(const QStringList& args) {
     }
   }
 
+  std::vector<ExportSource> sources;
+  if (clip.given || clip.burn || clip.defog >= 0) {
+    QStringList paths;
+    for (const Chosen& c : chosen) paths << c.path;
+    if (const int error = OpenClipSources(paths, clip, sources)) return error;
+  }
+
+  WatchExportCancel();
   BundleFolder bundle;
   if (const QString error = bundle.Make(outDir); !error.isEmpty())
     return ToolUsageError(QString("%1: %2").arg(DisplayPath(outDir), error));
@@ -260,11 +217,25 @@ int RunBundle(const QStringList& args) {
     std::fprintf(stderr, "roavix-tool: %s: %s; the bundle is removed\n", qPrintable(what), qPrintable(error));
     return 1;
   };
-  if (const QString error = bundle.MakeFolder("recordings"); !error.isEmpty()) return fail("recordings/", error);
-
   QJsonArray recordings;
   std::vector<NamedTrack> tracks;
-  for (std::size_t k = 0; k < chosen.size(); ++k) {
+  ClipSpan span;
+  if (clip.given) {
+    if (const QString error = WriteBundleClip(bundle, sources, clip, &span); !error.isEmpty())
+      return fail(kBundleClipFile, error);
+    tracks = ClipTracks(sources, span.startUs, span.endUs);
+    for (const Chosen& c : chosen) {
+      QJsonObject row{{"name", RecordingFileName(c.path)},
+                      {"repaired", QFileInfo::exists(QString::fromStdString(
+                                       RepairBackupPath(NativePath(c.path).toStdString()).string()))}};
+      AddPathFields(row, c.path);
+      if (c.start.isValid()) row["start"] = ToolTime(c.start);
+      recordings.append(row);
+    }
+  } else if (const QString error = bundle.MakeFolder("recordings"); !error.isEmpty()) {
+    return fail("recordings/", error);
+  }
+  for (std::size_t k = 0; k < chosen.size() && !clip.given; ++k) {
     const Chosen& c = chosen[k];
     // Recordings of the same name from two folders go to numbered folders.
     QByteArray into = "recordings/";
@@ -302,13 +273,17 @@ int RunBundle(const QStringList& args) {
   };
   for (const auto& o : outputs)
     if (const QString error = bundle.Write(o.name, o.bytes); !error.isEmpty()) return fail(o.name, error);
-  const QJsonValue moment = Moment(chosen, at);
+  const QJsonValue moment = clip.given && !at.isValid() ? ClipStartMoment(chosen, sources, span.startUs)
+                                                         : Moment(chosen, at);
   QJsonObject summary{{"made", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
                       {"recordings", recordings},
                       {"moment", moment},
                       {"manifest", "SHA256SUMS"}};
+  if (clip.given) summary["clip"] = ClipSummary(sources, clip, span);
+  if (exportCancelled) return fail(DisplayPath(outDir), "cancelled");
   if (moment.isObject()) {
-    const IncidentSheet sheet = SheetOf(moment.toObject(), chosen, recordings, bundle.Manifest());
+    IncidentSheet sheet = SheetOf(moment.toObject(), chosen, recordings, bundle.Manifest());
+    if (clip.given) sheet.notes.prepend(ClipNote(summary["clip"].toObject()));
     if (const QString error = bundle.Write("incident.pdf", IncidentSheetPdf(sheet)); !error.isEmpty())
       return fail("incident.pdf", error);
     summary["sheet"] = "incident.pdf";
@@ -318,15 +293,17 @@ int RunBundle(const QStringList& args) {
     return fail("bundle.json", error);
   if (const QString error = bundle.Write("SHA256SUMS", bundle.Manifest(), false); !error.isEmpty())
     return fail("SHA256SUMS", error);
+  if (exportCancelled) return fail(DisplayPath(outDir), "cancelled");
   bundle.Keep();
   std::printf("%s\n", qPrintable(DisplayPath(outDir)));
   return 0;
 }
 
 const ToolCommandRegistration registration(
-    {"bundle", "FILE... OUTDIR | --trip FOLDER T OUTDIR [--gap S]",
+    {"bundle", "FILE... OUTDIR | --trip FOLDER T OUTDIR [--gap S] [--clip FROM TO [--burn] [--defog N]]",
      "an evidence bundle in the new folder OUTDIR: the recordings (given, or the trip that holds the moment T) "
-     "copied byte for byte, their track as GPX, KML and CSV, and a SHA-256 manifest",
+     "copied byte for byte, or with --clip only their clip from FROM to TO (seconds on their timeline, as "
+     "export makes it), their track as GPX, KML and CSV, and a SHA-256 manifest",
      RunBundle});
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/app_settings.h"
 #include "platform/native_path.h"
 #include "tool/burn_export.h"
+#include "tool/clip_export.h"
 #include "tool/export_sources.h"
 #include "tool/tool_command.h"
 
@@ -162,6 +163,25 @@ BurnOptions ViewerCaptionSettings(int defog) {
   return options;
 }
 
+}  // namespace
+
+QString WriteClip(std::vector<ExportSource>& sources, std::int64_t fromUs, std::int64_t toUs, bool burn, int defog,
+                  const QByteArray& path, ClipSpan* span) {
+  return burn ? BurnClip(sources, fromUs, toUs, ViewerCaptionSettings(std::max(defog, 0)), path, span)
+              : CopyClip(sources, fromUs, toUs, path, span);
+}
+
+QString ParseDefogStrength(const QStringList& args, int i, int* defog) {
+  bool ok = false;
+  if (i + 1 < args.size()) *defog = args[i + 1].toInt(&ok);
+  if (ok && *defog >= 0 && *defog <= kMaxBurnDefog) return {};
+  return QString("--defog needs a strength, a whole number from 0 to %1%2")
+      .arg(kMaxBurnDefog)
+      .arg(i + 1 < args.size() ? QString(" (not '%1')").arg(args[i + 1]) : QString());
+}
+
+namespace {
+
 int RunExport(const QStringList& args) {
   QStringList paths;
   double from = -1, to = -1;
@@ -175,12 +195,7 @@ int RunExport(const QStringList& args) {
     } else if (args[i] == "--burn") {
       burn = true;
     } else if (args[i] == "--defog") {
-      bool ok = false;
-      if (i + 1 < args.size()) defog = args[i + 1].toInt(&ok);
-      if (!ok || defog < 0 || defog > kMaxBurnDefog)
-        return ToolUsageError(QString("--defog needs a strength, a whole number from 0 to %1%2")
-                                  .arg(kMaxBurnDefog)
-                                  .arg(i + 1 < args.size() ? QString(" (not '%1')").arg(args[i + 1]) : QString()));
+      if (const QString error = ParseDefogStrength(args, i, &defog); !error.isEmpty()) return ToolUsageError(error);
       ++i;
     } else if (args[i].startsWith("--")) {
       return ToolUsageError(QString("unknown option '%1'").arg(args[i]));
@@ -217,9 +232,7 @@ int RunExport(const QStringList& args) {
     return 1;
   };
   ClipSpan span;
-  const QString error = burn ? BurnClip(sources, fromUs, toUs, ViewerCaptionSettings(std::max(defog, 0)),
-                                        pending.Temp(), &span)
-                             : CopyClip(sources, fromUs, toUs, pending.Temp(), &span);
+  const QString error = WriteClip(sources, fromUs, toUs, burn, defog, pending.Temp(), &span);
   if (!error.isEmpty()) return fail(error);
   if (exportCancelled) return fail("cancelled");
 

@@ -92,7 +92,8 @@ int PendingFile::Commit() {
   return error;
 }
 
-QByteArray ClipGpx(const std::vector<ExportSource>& sources, std::int64_t startUs, std::int64_t endUs) {
+std::vector<NamedTrack> ClipTracks(const std::vector<ExportSource>& sources, std::int64_t startUs,
+                                   std::int64_t endUs) {
   std::vector<NamedTrack> clipTracks;
   for (const ExportSource& s : sources) {
     NamedTrack t{s.path, {}};
@@ -103,7 +104,11 @@ QByteArray ClipGpx(const std::vector<ExportSource>& sources, std::int64_t startU
     }
     if (!t.track.samples.empty()) clipTracks.push_back(std::move(t));
   }
-  return TrackGpx(clipTracks);
+  return clipTracks;
+}
+
+QByteArray ClipGpx(const std::vector<ExportSource>& sources, std::int64_t startUs, std::int64_t endUs) {
+  return TrackGpx(ClipTracks(sources, startUs, endUs));
 }
 
 volatile std::sig_atomic_t exportCancelled = 0;

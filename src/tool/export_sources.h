@@ -58,6 +58,11 @@ class PendingFile {
   bool committed = false;
 };
 
+struct NamedTrack;
+// The fixes of the seconds that overlap [startUs, endUs) on the timeline,
+// per recording (those without such a second left out).
+std::vector<NamedTrack> ClipTracks(const std::vector<ExportSource>& sources, std::int64_t startUs,
+                                   std::int64_t endUs);
 // The GPX of the fixes of the seconds that overlap [startUs, endUs) on the
 // timeline.
 QByteArray ClipGpx(const std::vector<ExportSource>& sources, std::int64_t startUs, std::int64_t endUs);

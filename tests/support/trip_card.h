@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include "support/test_process.h"
 
@@ -35,3 +37,16 @@ inline QString WriteTripCard(const QString& folder) {
   }
   return QFile::remove(card.filePath("twin.mp4")) ? QString() : QString("the writer left no twin.mp4");
 }
+
+// The card, made once for a suite: class TripCard : public TripCardSuite {}.
+class TripCardSuite : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    card = new QTemporaryDir;
+    const QString error = WriteTripCard(card->path());
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+  }
+  static void TearDownTestSuite() { delete card; }
+  static QString Card(const QString& name = {}) { return name.isEmpty() ? card->path() : card->filePath(name); }
+  static inline QTemporaryDir* card = nullptr;
+};

@@ -4,6 +4,8 @@
 // test says where from.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <csignal>
 #include <QTemporaryDir>
 
 #include "support/test_paths.h"
@@ -20,4 +22,23 @@ inline ProcessRun ToolWithSettings(const QStringList& args, const QByteArray& se
   if (file.open(QIODevice::WriteOnly)) file.write(settings);
   file.close();
   return RunProgram(TestBinFile("roavix-tool"), args, timeoutMs, env);
+}
+
+// roavix-tool sent SIGTERM once its stderr shows point (or it ends first).
+struct CancelledRun {
+  bool finished = false;  // it had ended well before the signal
+  QByteArray err;
+};
+inline CancelledRun RunAndCancelAt(const QStringList& args, const char* point) {
+  CancelledRun run;
+  QProcess tool;
+  tool.setReadChannel(QProcess::StandardError);
+  tool.start(TestBinFile("roavix-tool"), args);
+  if (!tool.waitForStarted()) return run;
+  while (!run.err.contains(point) && tool.waitForReadyRead(60000)) run.err += tool.readAllStandardError();
+  ::kill(pid_t(tool.processId()), SIGTERM);
+  tool.waitForFinished(120000);
+  run.err += tool.readAllStandardError();
+  run.finished = tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+  return run;
 }

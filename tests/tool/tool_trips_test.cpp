@@ -30,18 +30,7 @@ double Haversine(double lat1, double lng1, double lat2, double lng2) {
 }
 
 // The card, made once for the suite (support/trip_card.h).
-class TripCard : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    card = new QTemporaryDir;
-    const QString error = WriteTripCard(card->path());
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-  }
-  static void TearDownTestSuite() { delete card; }
-  static QString Card(const QString& name = {}) { return name.isEmpty() ? card->path() : card->filePath(name); }
-  static QTemporaryDir* card;
-};
-QTemporaryDir* TripCard::card = nullptr;
+class TripCard : public TripCardSuite {};
 
 QStringList Names(const QJsonArray& recordings) {
   QStringList names;
