@@ -159,7 +159,8 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   void ExportClip(int row, bool burned, int defogStrength = 0);
   // The evidence bundle of the trip of a row (-1: of the open recording) at
   // the second on screen, else at the in mark, else at the row's start.
-  void MakeEvidenceBundle(int row);
+  // clip: of the marked clip in place of the recordings.
+  void MakeEvidenceBundle(int row, bool clip = false);
   // Called with each tool job once it runs under its progress dialog (tests).
   std::function<void(ToolJob&)> onToolJob;
 

@@ -151,7 +151,23 @@ TEST_F(ClipExportTest, TheKeysMarkTheClipAcrossTheTripAndTheSliderShowsTheMarks)
   EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](QAction* a) {
     return a->text() == LoadLocalString(342, 1033).arg(0) && !a->isEnabled();
   }));
+  EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](QAction* a) {
+    return a->text() == LoadLocalString(343, 1033) && a->isEnabled();
+  }));
   delete clipMenu;
+
+  // The evidence bundle of the marked clip: the marked recordings cut at the
+  // marks, the clip in place of them.
+  view->onToolJob = [&](ToolJob& job) { runs.push_back(job.Arguments()); };
+  dialogs.Answer(target.filePath("evidence"));
+  view->MakeEvidenceBundle(-1, true);
+  ASSERT_EQ(runs.size(), 3u);
+  ASSERT_EQ(runs.back().size(), 8) << runs.back().join(' ').toStdString();
+  EXPECT_EQ(runs.back().mid(0, 5), (QStringList{"bundle", Key(0), Key(1), Key(2), "--clip"}));
+  EXPECT_EQ(runs.back().mid(5, 2), runs[0].mid(5, 1) + runs[0].mid(7, 1));
+  EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join('\n').toStdString();
+  EXPECT_TRUE(QFileInfo(target.filePath("evidence/clip/clip.mp4")).size() > 0);
+  EXPECT_FALSE(QFileInfo::exists(target.filePath("evidence/recordings")));
 
   // The out mark before the in mark makes no clip: the user is told.
   PausedIn(0);

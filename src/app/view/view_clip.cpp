@@ -1,7 +1,7 @@
 // The clip: its in and out marks (keys i and o, the clip menu beside the map
 // button), shown on the progress slider, and what the companion tool makes
 // of them: the clip as recorded or with the overlay burned in, and the
-// evidence bundle of a trip at a chosen second. The tool runs as a child
+// evidence bundle of a trip at a chosen second or of the marked clip. The tool runs as a child
 // process under a progress dialog with Cancel.
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +20,8 @@ namespace {
 constexpr int kMarkInString = 325, kMarkOutString = 326, kClearMarksString = 327, kExportClipString = 328,
               kExportBurnedString = 329, kBundleString = 330, kMarksString = 332, kExportingString = 333,
               kBundlingString = 334, kExportFailedString = 336, kBundleFailedString = 337, kNoMarksString = 338,
-              kBundleFolderString = 339, kFolderExistsString = 341, kExportDefoggedString = 342;
+              kBundleFolderString = 339, kFolderExistsString = 341, kExportDefoggedString = 342,
+              kBundleClipString = 343;
 // The whole of a recording whose length is not known: the tool ends the clip
 // at the recording's end.
 constexpr double kWholeRecordingSeconds = 24 * 3600;
@@ -95,6 +96,9 @@ QMenu* CChildView::BuildClipMenu() {
       ->setEnabled(strength > 0);
   menu->addAction(LoadLocalString(kBundleString, language), this, later([this] { MakeEvidenceBundle(-1); }))
       ->setEnabled(open);
+  const bool marked = !ClipSpanOf(clipMarks, TripPartsOf(clipMarks.in.key)).files.isEmpty();
+  menu->addAction(LoadLocalString(kBundleClipString, language), this, later([this] { MakeEvidenceBundle(-1, true); }))
+      ->setEnabled(marked);
   return menu;
 }
 
@@ -146,9 +150,16 @@ void CChildView::ExportClip(int row, bool burned, int defogStrength) {
                             this);
 }
 
-void CChildView::MakeEvidenceBundle(int row) {
+void CChildView::MakeEvidenceBundle(int row, bool clip) {
   SkinRecordingList& rows = listPanel.Rows();
-  const QString key = row >= 0 ? rows.RowKey(row) : playback->CurrentKey();
+  // The clip's bundle: the recordings from the in mark's to the out mark's,
+  // cut as the clip export cuts them; the sheet's moment is its start.
+  const ClipSpan span = clip ? ClipSpanOf(clipMarks, TripPartsOf(clipMarks.in.key)) : ClipSpan();
+  if (clip && span.files.isEmpty()) {
+    AppDialogs().MessageBox(LoadLocalString(kNoMarksString, language), MessageButtons::Ok, this);
+    return;
+  }
+  const QString key = clip ? clipMarks.in.key : row >= 0 ? rows.RowKey(row) : playback->CurrentKey();
   const int at = rows.FindRow(key);
   if (at < 0) return;
   const ListTrip trip = listPanel.TripOfRow(at);
@@ -169,9 +180,9 @@ void CChildView::MakeEvidenceBundle(int row) {
   else
     moment = startOf(key);
 
-  const QFileInfo recording(rows.RowKey(trip.rows.front()));
+  const QFileInfo recording(clip ? span.files.first() : rows.RowKey(trip.rows.front()));
   const QString suggested = QDir(lastFolder.isEmpty() ? recording.absolutePath() : lastFolder)
-                                .filePath("evidence-" + recording.completeBaseName());
+                                .filePath((clip ? "evidence-clip-" : "evidence-") + recording.completeBaseName());
   const QString chosen = AppDialogs().SaveFile(LoadLocalString(kBundleFolderString, language) + " (*)|*||",
                                                suggested, QString(), this);
   if (chosen.isEmpty()) return;
@@ -182,7 +193,9 @@ void CChildView::MakeEvidenceBundle(int row) {
     return;
   }
   QStringList args{"bundle"};
-  if (trip.unfinished || !moment.isValid()) {
+  if (clip) {
+    args << span.files << "--clip" << Seconds(span.fromSeconds) << Seconds(span.toSeconds);
+  } else if (trip.unfinished || !moment.isValid()) {
     args << recording.absoluteFilePath();
   } else {
     QStringList paths;
