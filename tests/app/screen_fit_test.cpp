@@ -78,6 +78,29 @@ TEST(ScreenFit, ABlockThatFitsIsCentredAndARememberedPlaceMovesOnlyOntoTheScreen
             QPoint(300, 72));
 }
 
+TEST(ScreenFit, ARememberedFrameStaysWhereItFitsAloneAndThePanelsGoAroundIt) {
+  struct Case {
+    QRect area;
+    QPoint remembered, frame;
+    QPoint list, map;  // the undocked panels' places
+  } cases[] = {
+      // Room at the right of the frame; then only at its left.
+      {QRect(0, 0, 1600, 1000), QPoint(12, 8), QPoint(12, 8), QPoint(1044, 8), QPoint(1044, 348)},
+      {QRect(0, 0, 1600, 1000), QPoint(900, 500), QPoint(568, 304), QPoint(48, 304), QPoint(48, 644)},
+      // No room beside: over the picture, above the bottom bar.
+      {QRect(0, 0, 1366, 768), QPoint(12, 8), QPoint(12, 8), QPoint(12, 276), QPoint(524, 276)},
+      {QRect(0, 0, 1366, 768), QPoint(600, 300), QPoint(334, 72), QPoint(334, 340), QPoint(846, 340)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    const FitPlan plan = FitFrameOnScreen(c.area, QRect(c.remembered, kFrame), kPanels, kBarTop, true);
+    EXPECT_EQ(plan.frame.topLeft(), c.frame);
+    ASSERT_TRUE(plan.undocked[0] && plan.undocked[1]);
+    EXPECT_EQ(plan.undocked[0]->topLeft(), c.list);
+    EXPECT_EQ(plan.undocked[1]->topLeft(), c.map);
+  }
+}
+
 TEST(ScreenFit, KeepInsideMovesAsLittleAsItTakes) {
   const QRect area(0, 0, 800, 600);
   EXPECT_EQ(KeepInside(area, QRect(100, 100, 50, 50)), QRect(100, 100, 50, 50));

@@ -52,7 +52,14 @@ TEST_F(ScreenFitView, TheFrameAndEveryPanelStandWholeOnTheScreen) {
   ExpectAllOnScreen(true);
   // Where the frame and the panels fit one under the other, they stay docked.
   const int block = frame.height() + view->ListPanel().height();
-  for (CSlideSon* panel : Panels()) EXPECT_EQ(panel->Docked(), block <= Area().height());
+  for (CSlideSon* panel : Panels()) {
+    EXPECT_EQ(panel->Docked(), block <= Area().height());
+    // Undocked for want of room, not by the user: remembered docked.
+    EXPECT_EQ(panel->PlacedForScreen(), !panel->Docked());
+    panel->BeginDrag();
+    panel->EndDrag();
+    EXPECT_FALSE(panel->PlacedForScreen()) << "a drag makes the place the user's";
+  }
 }
 
 TEST_F(ScreenFitView, APlaceThatFitsIsKeptAndOneThatDoesNotMovesOntoTheScreen) {
@@ -63,8 +70,7 @@ TEST_F(ScreenFitView, APlaceThatFitsIsKeptAndOneThatDoesNotMovesOntoTheScreen) {
   view->FitOnScreen(true);
   Drain();
   EXPECT_EQ(frame.pos(), kept);
-  // Panels the screen had no room for under the frame stay where they were.
-  ExpectAllOnScreen(view->ListPanel().Docked());
+  ExpectAllOnScreen(true);
   // Past the bottom right corner: with the panels under it, moved back just
   // as far as it takes; an arrangement that cannot fit is made afresh.
   frame.move(Area().bottomRight() - QPoint(200, 100));

@@ -50,22 +50,36 @@ FitPlan FitFrameOnScreen(const QRect& area, const QRect& frame, const std::vecto
     columnHeight += panel.size.height();
   }
   const int w = frame.width(), h = frame.height();
+  // A place of the user's stays as long as the frame alone fits there.
+  const QRect kept = KeepInside(area, frame);
   if (w + columnWidth <= area.width() && std::max(h, columnHeight) <= area.height()) {
-    // Beside the frame: the panels one above the other at its right.
-    const int left = Centred(area.x(), area.width(), w + columnWidth);
-    const int top = Centred(area.y(), area.height(), std::max(h, columnHeight));
-    plan.frame.moveTopLeft(QPoint(left, top));
-    int y = top;
-    for (std::size_t i = 0; i < panels.size(); ++i) {
-      plan.undocked[i] = QRect(QPoint(left + w, y), panels[i].size);
-      y += panels[i].size.height();
+    // Beside the frame: the panels one above the other at its right (at its
+    // left when a kept frame leaves no room at the right).
+    int left = Centred(area.x(), area.width(), w + columnWidth);
+    int top = Centred(area.y(), area.height(), std::max(h, columnHeight));
+    int columnLeft = left + w;
+    if (keepPlace) {
+      left = kept.x();
+      top = kept.y();
+      columnLeft = left + w + columnWidth <= area.x() + area.width() ? left + w : left - columnWidth;
     }
-    return plan;
+    if (columnLeft >= area.x()) {
+      plan.frame.moveTopLeft(QPoint(left, top));
+      const QRect column = KeepInside(area, QRect(columnLeft, top, columnWidth, columnHeight));
+      int y = column.y();
+      for (std::size_t i = 0; i < panels.size(); ++i) {
+        plan.undocked[i] = QRect(QPoint(column.x(), y), panels[i].size);
+        y += panels[i].size.height();
+      }
+      return plan;
+    }
   }
   // Over the picture: each panel at its docked end, its bottom on the
   // bottom bar's top, so the frame's title bar and bottom bar stay free.
-  plan.frame = KeepInside(area, QRect(QPoint(Centred(area.x(), area.width(), w), Centred(area.y(), area.height(), h)),
-                                      frame.size()));
+  plan.frame = keepPlace ? kept
+                         : KeepInside(area, QRect(QPoint(Centred(area.x(), area.width(), w),
+                                                         Centred(area.y(), area.height(), h)),
+                                                  frame.size()));
   for (std::size_t i = 0; i < panels.size(); ++i) {
     QRect docked = DockedRect(plan.frame, panels[i]);
     docked.moveTop(plan.frame.y() + barTop - docked.height());

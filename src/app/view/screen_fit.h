@@ -25,7 +25,8 @@ struct FitPlan {
 
 // area: the screen's available geometry; frame: where the frame is now;
 // barTop: the bottom bar's top in the frame; keepPlace: the frame's place
-// was chosen by the user (remembered) and moves only as far as it must.
+// was chosen by the user (remembered) and moves only as far as it must: with
+// its panels when they fit under it, else on its own.
 FitPlan FitFrameOnScreen(const QRect& area, const QRect& frame, const std::vector<FitPanel>& panels, int barTop,
                          bool keepPlace);
 

@@ -14,6 +14,12 @@ QRect AreaFor(const QRect& window) {
   return screen ? screen->availableGeometry() : QRect();
 }
 
+// An undocked panel moved on, keeping whose place it is.
+void MoveLoose(CSlideSon& panel, const QPoint& topLeft) {
+  if (panel.PlacedForScreen()) panel.PlaceForScreen(topLeft);
+  else panel.PlaceUndocked(topLeft);
+}
+
 }  // namespace
 
 void CChildView::FitOnScreen(bool keepPlace) {
@@ -24,6 +30,9 @@ void CChildView::FitOnScreen(bool keepPlace) {
   std::vector<CSlideSon*> shown;
   for (CSlideSon* panel : all)
     if (panel->isVisible()) shown.push_back(panel);
+  // Panels placed for want of room are placed again, from under the frame.
+  for (CSlideSon* panel : shown)
+    if (panel->PlacedForScreen()) panel->Dock();
   const bool loose = std::any_of(shown.begin(), shown.end(), [](CSlideSon* p) { return !p->Docked(); });
   if (keepPlace && loose) {
     // The user's own arrangement moves as one onto the screen when it fits;
@@ -34,7 +43,7 @@ void CChildView::FitOnScreen(bool keepPlace) {
     if (arrangement.width() <= area.width() && arrangement.height() <= area.height()) {
       const QPoint shift = KeepInside(area, arrangement).topLeft() - arrangement.topLeft();
       for (CSlideSon* panel : shown)
-        if (!panel->Docked()) panel->PlaceUndocked(panel->pos() + shift);
+        if (!panel->Docked()) MoveLoose(*panel, panel->pos() + shift);
       frame->move(frame->pos() + shift);
       FollowFrame();
       return;
@@ -51,7 +60,7 @@ void CChildView::FitOnScreen(bool keepPlace) {
   const FitPlan plan = FitFrameOnScreen(area, frame->frameGeometry(), panels, skinRects.bottomBar.y(), keepPlace);
   // Undocked first, so that the frame's move leaves them where they are put.
   for (std::size_t i = 0; i < docked.size(); ++i)
-    if (plan.undocked[i]) docked[i]->PlaceUndocked(plan.undocked[i]->topLeft());
+    if (plan.undocked[i]) docked[i]->PlaceForScreen(plan.undocked[i]->topLeft());
   frame->move(plan.frame.topLeft());
   // A hidden frame reports its move only when shown: the docked panels
   // follow now.
@@ -60,7 +69,7 @@ void CChildView::FitOnScreen(bool keepPlace) {
   for (CSlideSon* panel : shown) {
     if (panel->Docked()) continue;
     const QRect inside = KeepInside(AreaFor(panel->frameGeometry()), panel->frameGeometry());
-    if (inside.topLeft() != panel->frameGeometry().topLeft()) panel->PlaceUndocked(inside.topLeft());
+    if (inside.topLeft() != panel->frameGeometry().topLeft()) MoveLoose(*panel, inside.topLeft());
   }
 }
 

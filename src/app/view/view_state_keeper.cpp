@@ -79,8 +79,10 @@ void ViewStateKeeper::Collect() {
   if (fullScreen.Active() || frame->isMinimized() || !frame->isVisible()) return;
   state.listShown = view.ListPanel().isVisible();
   state.mapShown = view.MapPanel().isVisible();
+  // A panel undocked only because the screen had no room under the frame
+  // is remembered docked: a larger screen takes it back under the frame.
   auto place = [](const CSlideSon& panel) -> std::optional<QPoint> {
-    if (panel.Docked() || !panel.isVisible()) return std::nullopt;
+    if (panel.Docked() || panel.PlacedForScreen() || !panel.isVisible()) return std::nullopt;
     return panel.pos();
   };
   if (state.listShown) state.listPosition = place(view.ListPanel());

@@ -68,13 +68,20 @@ void CSlideSon::SlideOut() {
 }
 
 void CSlideSon::PlaceUndocked(const QPoint& topLeft) {
+  placedForScreen = false;
   state.docked = false;
   state.dragging = false;
   PlaceAt(QRect(topLeft, size()));
   show();
 }
 
+void CSlideSon::PlaceForScreen(const QPoint& topLeft) {
+  PlaceUndocked(topLeft);
+  placedForScreen = true;
+}
+
 void CSlideSon::Dock() {
+  placedForScreen = false;
   state = DockState{};
   FollowFrame();
 }
@@ -86,7 +93,10 @@ bool CSlideSon::FollowFrame() {
   return follow.result;
 }
 
-void CSlideSon::BeginDrag() { state.dragging = true; }
+void CSlideSon::BeginDrag() {
+  state.dragging = true;
+  placedForScreen = false;
+}
 
 void CSlideSon::EndDrag() {
   if (!state.dragging) return;

@@ -25,6 +25,10 @@ class CSlideSon : public MessageWidget {
   void SlideOut();
   // Shows the panel undocked at a place of the desktop.
   void PlaceUndocked(const QPoint& topLeft);
+  // The same for a screen with no room under the frame: a place for this
+  // run only, which the user has not chosen (until they drag the panel).
+  void PlaceForScreen(const QPoint& topLeft);
+  bool PlacedForScreen() const { return placedForScreen; }
   // Attaches the panel to the frame's docking edge again, at its end.
   void Dock();
   // Keeps a docked panel attached after the frame moved or resized; the
@@ -62,6 +66,7 @@ class CSlideSon : public MessageWidget {
   QPointer<QWidget> frame;
   DockState state;
   bool adjusting = false;  // inside our own move
+  bool placedForScreen = false;
   QPoint dragStart;        // global press point of a drag on the panel itself
   QPoint panelStart;
 };
