@@ -207,7 +207,9 @@ TEST_F(ClipExportTest, TheRowMenuExportsAClipAndACancelLeavesNothing) {
     dialogs.Answer(work.filePath("clip.mp4"));
     RowMenu(0, Action::ExportClip);
     const QStringList left = Left(work.path());
-    if (!left.isEmpty()) EXPECT_EQ(left, (QStringList{"clip.gpx", "clip.mp4"}));  // it finished first
+    if (!left.isEmpty()) {
+      EXPECT_EQ(left, (QStringList{"clip.gpx", "clip.mp4"}));  // it finished first
+    }
     cancelled += left.isEmpty();
   }
   EXPECT_GT(cancelled, 0);
