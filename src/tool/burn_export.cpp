@@ -1,6 +1,7 @@
 #include "tool/burn_export.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 #include "platform/native_path.h"
 #include "recordings/data_dir.h"
 #include "recordings/recording_file.h"
+#include "tool/burn_defog.h"
 #include "tool/burn_pictures.h"
 
 namespace {
@@ -77,6 +79,8 @@ class BurnJob {
       if (s.offsetUs + s.durationUs <= fromUs && k + 1 < sources.size()) continue;
       if (QString e = RunSource(k); !e.isEmpty()) return e;
     }
+    while (defog && !defog->Empty())
+      if (QString e = EncodeDefogged(); !e.isEmpty()) return e;
     if (firstVideoUs < 0) return "no picture between the marks";
     if (QString e = Drain(video.get(), videoStream, nullptr); !e.isEmpty()) return e;
     if (audio) {
@@ -126,7 +130,8 @@ class BurnJob {
     if (!videoStream || avcodec_parameters_from_context(videoStream->codecpar, video.get()) < 0)
       return "cannot add a stream";
     videoStream->time_base = video->time_base;
-    pictures = std::make_unique<BurnPictures>(width, height, video->color_range, options.defog);
+    pictures = std::make_unique<BurnPictures>(width, height, video->color_range);
+    if (options.defog > 0) defog = std::make_unique<DefogPool>(width, height, video->color_range, options.defog);
 
     const int aIndex = av_find_best_stream(first, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (aIndex >= 0) {
@@ -248,7 +253,26 @@ class BurnJob {
       return {};
     }
     if (firstVideoUs < 0) firstVideoUs = at;
-    const InfoTexts texts = Captions(Second(at));
+    if (!defog) return EncodePicture(frame, at, Captions(Second(at)));
+    // Defogged by the pool, several at once; encoded in order as they come.
+    if (defog->Full())
+      if (QString e = EncodeDefogged(); !e.isEmpty()) return e;
+    if (!defog->Put(frame)) return "out of memory";
+    defogging.push_back({at, Captions(Second(at))});
+    return {};
+  }
+
+  QString EncodeDefogged() {
+    QString error;
+    const BurnFrame defogged = defog->Take(&error);
+    const Defogging next = std::move(defogging.front());
+    defogging.pop_front();
+    if (!defogged) return error;
+    return EncodePicture(defogged.get(), next.at, next.texts);
+  }
+
+  // The picture of `at` captioned and sent to the encoder.
+  QString EncodePicture(const AVFrame* frame, std::int64_t at, const InfoTexts& texts) {
     pictures->SetCaptions(texts.text1, texts.text2);
     progress.Show(at - fromUs, toUs - fromUs);
     QString error;
@@ -357,6 +381,13 @@ class BurnJob {
   Codec video, audio;
   AVStream *videoStream = nullptr, *audioStream = nullptr;
   std::unique_ptr<BurnPictures> pictures;
+  // The pictures in the defog pool: their time and captions, in order.
+  struct Defogging {
+    std::int64_t at;
+    InfoTexts texts;
+  };
+  std::unique_ptr<DefogPool> defog;
+  std::deque<Defogging> defogging;
   std::unique_ptr<AVAudioFifo, FifoFree> fifo;
   ExportPacket packet;
   BurnFrame decoded;

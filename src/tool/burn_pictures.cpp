@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <opencv2/core.hpp>
 
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
-#include "imagetools/defog.h"
 #include "render/caption_overlays.h"
 #include "render/video_target.h"
 
@@ -24,7 +22,10 @@ constexpr int kCaptionTop = 613;
 
 bool IsPlanar420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
 
-// Full-range YUV out of a conversion when the clip is full range.
+std::uint8_t Clamp8(double v) { return std::uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+
+}  // namespace
+
 void SetOutputRange(SwsContext* c, bool full) {
   int *inverse = nullptr, *table = nullptr;
   int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
@@ -32,12 +33,8 @@ void SetOutputRange(SwsContext* c, bool full) {
     sws_setColorspaceDetails(c, inverse, sourceRange, table, full ? 1 : 0, brightness, contrast, saturation);
 }
 
-std::uint8_t Clamp8(double v) { return std::uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
-
-}  // namespace
-
-BurnPictures::BurnPictures(int width, int height, AVColorRange range, int defog)
-    : width(width), height(height), range(range), defog(defog), out(av_frame_alloc()) {
+BurnPictures::BurnPictures(int width, int height, AVColorRange range)
+    : width(width), height(height), range(range), out(av_frame_alloc()) {
   out->format = AV_PIX_FMT_YUV420P;
   out->width = width;
   out->height = height;
@@ -47,8 +44,6 @@ BurnPictures::BurnPictures(int width, int height, AVColorRange range, int defog)
 
 BurnPictures::~BurnPictures() {
   sws_freeContext(toOut);
-  sws_freeContext(toBgr);
-  sws_freeContext(fromBgr);
 }
 
 void BurnPictures::SetCaptions(const std::u16string& t1, const std::u16string& t2) {
@@ -148,30 +143,7 @@ AVFrame* BurnPictures::Make(const AVFrame* decoded, QString* error) {
     return nullptr;
   }
   const AVPixelFormat from = AVPixelFormat(decoded->format);
-  if (defog > 0) {
-    // Decoded -> BGR at the clip's size -> defogged -> the encoder's form.
-    bgr.resize(std::size_t(width) * height * 3);
-    toBgr = sws_getCachedContext(toBgr, decoded->width, decoded->height, from, width, height, AV_PIX_FMT_BGR24,
-                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
-    fromBgr = sws_getCachedContext(fromBgr, width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!toBgr || !fromBgr) {
-      *error = "the picture cannot be converted";
-      return nullptr;
-    }
-    SetOutputRange(fromBgr, range == AVCOL_RANGE_JPEG);
-    std::uint8_t* planes[1] = {bgr.data()};
-    int strides[1] = {width * 3};
-    sws_scale(toBgr, decoded->data, decoded->linesize, 0, decoded->height, planes, strides);
-    const cv::Mat picture(height, width, CV_8UC3, bgr.data());
-    const cv::Mat result = DefogTo8Bit(Defog(picture, defog));
-    if (result.empty() || !result.isContinuous()) {
-      *error = "the picture cannot be defogged";
-      return nullptr;
-    }
-    const std::uint8_t* source[1] = {result.data};
-    sws_scale(fromBgr, source, strides, 0, height, out->data, out->linesize);
-  } else if (IsPlanar420(from) && decoded->width == width && decoded->height == height) {
+  if (IsPlanar420(from) && decoded->width == width && decoded->height == height) {
     av_image_copy(out->data, out->linesize, const_cast<const std::uint8_t**>(decoded->data), decoded->linesize,
                   AV_PIX_FMT_YUV420P, width, height);
   } else {

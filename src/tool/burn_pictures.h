@@ -1,7 +1,7 @@
 #pragma once
-// The pictures of a clip with the captions burned in: each decoded picture
-// becomes one for the encoder (8-bit YUV 4:2:0 at the clip's size),
-// defogged when asked, with the two caption texts of its second drawn over
+// The pictures of a clip with the captions burned in: each decoded (or
+// defogged, burn_defog.h) picture becomes one for the encoder (8-bit YUV
+// 4:2:0 at the clip's size), with the two caption texts of its second drawn over
 // it as the viewer draws them over the picture on screen.
 #include <QString>
 #include <cstdint>
@@ -16,6 +16,9 @@ extern "C" {
 
 struct SwsContext;
 
+// Full-range YUV out of a conversion when the clip is full range.
+void SetOutputRange(SwsContext* c, bool full);
+
 struct FrameFree {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
@@ -23,8 +26,7 @@ using BurnFrame = std::unique_ptr<AVFrame, FrameFree>;
 
 class BurnPictures {
  public:
-  // defog: strength 1..15, 0 for none.
-  BurnPictures(int width, int height, AVColorRange range, int defog);
+  BurnPictures(int width, int height, AVColorRange range);
   ~BurnPictures();
   BurnPictures(const BurnPictures&) = delete;
   BurnPictures& operator=(const BurnPictures&) = delete;
@@ -42,12 +44,8 @@ class BurnPictures {
 
   const int width, height;
   const AVColorRange range;
-  const int defog;
   BurnFrame out;
   SwsContext* toOut = nullptr;  // decoded -> out, when it differs
-  SwsContext* toBgr = nullptr;  // decoded -> 24-bit BGR for the defog
-  SwsContext* fromBgr = nullptr;
-  std::vector<std::uint8_t> bgr;
   std::u16string text1, text2;
   bool captionsDrawn = false;
   // The rows from bandTop down hold the captions: per pixel its cover

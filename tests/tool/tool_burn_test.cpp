@@ -4,10 +4,8 @@
 // defogged when asked, and leaves nothing behind when refused or cancelled.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
-#include <csignal>
 #include <gtest/gtest.h>
 
 #include "support/test_paths.h"
@@ -136,6 +134,28 @@ TEST_F(BurnCard, TheCaptionsFollowTheSettingsAndTheDefogChangesThePicture) {
   }
 }
 
+// Defogged several pictures at once, across the join, the clip's pictures
+// are bit for bit those of a defog one picture at a time, in their order.
+TEST_F(BurnCard, TheDefogPoolGivesThePicturesOfOneAtATime) {
+  QTemporaryDir work;
+  QList<QByteArray> pictures;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    qputenv("ROAVIX_BURN_THREADS", threads);
+    const QString out = work.filePath(QString("defog%1.mp4").arg(threads));
+    const ProcessRun run =
+        Export(Both() + QStringList{"--from", "5.7", "--to", "6.4", "--burn", "--defog", "7", out});
+    qunsetenv("ROAVIX_BURN_THREADS");
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const ProcessRun md5 =
+        RunProgram("ffmpeg", {"-v", "error", "-i", out, "-map", "0:v", "-f", "framemd5", "-"}, 300000);
+    ASSERT_EQ(md5.exitCode, 0) << md5.err.constData();
+    pictures << md5.out.mid(md5.out.indexOf("\n0,") + 1);  // one line a picture
+  }
+  EXPECT_EQ(pictures[0].count('\n'), 21);
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 // An AVI recording, whose header gives no length, is cut both ways.
 TEST_F(BurnCard, AnAviRecordingIsExportedAsRecordedAndBurned) {
   QTemporaryDir work;
@@ -183,22 +203,14 @@ TEST_F(BurnCard, ACancelledBurnLeavesNoFile) {
     SCOPED_TRACE(point);
     QTemporaryDir work;
     const QString out = work.filePath("clip.mp4");
-    QProcess tool;
-    tool.setReadChannel(QProcess::StandardError);
-    tool.start(TestBinFile("roavix-tool"), QStringList{"export"} + Both() +
-                                               QStringList{"--from", "0.5", "--to", "9.5", "--burn", out});
-    ASSERT_TRUE(tool.waitForStarted());
-    QByteArray err;
-    while (!err.contains(point) && tool.waitForReadyRead(60000)) err += tool.readAllStandardError();
-    ::kill(pid_t(tool.processId()), SIGTERM);
-    ASSERT_TRUE(tool.waitForFinished(120000));
-    err += tool.readAllStandardError();
+    const CancelledRun run =
+        RunAndCancelAt(QStringList{"export"} + Both() + QStringList{"--from", "0.5", "--to", "9.5", "--burn", out}, point);
     const QStringList left = QDir(work.path()).entryList(QDir::Files | QDir::Hidden);
-    if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0) {
+    if (run.finished) {
       EXPECT_EQ(left, (QStringList{"clip.gpx", "clip.mp4"}));
     } else {
-      EXPECT_EQ(left, QStringList()) << err.constData();
-      cancelled += err.contains("cancelled");
+      EXPECT_EQ(left, QStringList()) << run.err.constData();
+      cancelled += run.err.contains("cancelled");
     }
   }
   EXPECT_GT(cancelled, 0) << "no cancel reached an export under way";
