@@ -191,6 +191,9 @@ void EngineStep(VideoState* vs) {
   {
     std::lock_guard guard(vs->pauseLock);
     vs->resumePending = false;  // the step pauses again, whatever play came before
+    // A picture already with the display (one a seek just found, say) is
+    // not the step's.
+    vs->stepAfter = vs->picturesQueued.load();
     vs->step = 1;
     if (vs->paused.load()) TogglePause(vs);
   }

@@ -88,6 +88,7 @@ void CountPicture(VideoState* vs, int index) {
     std::lock_guard guard(vs->pictureLock);
     vs->pictures[index].skip = 0;
     ++vs->pictureCount;
+    vs->picturesQueued.fetch_add(1);
   }
   // A paused display shows it (after a seek or a step).
   WakeEngine();

@@ -353,8 +353,10 @@ void VideoDecodeLoop(VideoState* vs) {
     if (queued < 0) break;
     if (queued > 0 && vs->step.load()) {
       std::lock_guard guard(vs->pauseLock);
-      // A pause that came during the step stays.
-      if (vs->step.exchange(0) && !vs->paused.load()) TogglePause(vs);
+      // The step ends with the first picture handed over after it was
+      // asked; a pause that came during the step stays.
+      if (vs->picturesQueued.load() > vs->stepAfter && vs->step.exchange(0) && !vs->paused.load())
+        TogglePause(vs);
     }
     if (queued > 0 && vs->paused.load()) {
       // Paused, the picture of the new place is on its way to the screen:

@@ -110,6 +110,9 @@ struct VideoState {
   // is still to come, and a pause or a step after it takes it back.
   std::mutex pauseLock;
   bool resumePending = false;  // guarded by pauseLock
+  // picturesQueued when the step was asked: only a picture handed over
+  // after it ends the step. Guarded by pauseLock.
+  std::uint64_t stepAfter = 0;
   // Playing on from one recording to the next: the state opened to follow
   // this one (written under liveStateLock); `waiting` while this one was
   // opened ahead and holds its first picture back; `handedOver` once the
@@ -134,6 +137,8 @@ struct VideoState {
   // picture queue; see PictureSlot for the slots' ownership
   PictureSlot pictures[2];
   int pictureCount = 0;                  // guarded by pictureLock
+  // Pictures handed to the display since the open; written under pictureLock.
+  std::atomic<std::uint64_t> picturesQueued{0};
   std::atomic<int> pictureReadIndex{0};  // event thread only writes it
   std::atomic<int> pictureWriteIndex{0};  // decoding thread only writes it
   std::mutex pictureLock;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -264,6 +265,33 @@ TEST_F(ExactPausedTest, APauseOrAStepRightAfterPlayIsNotUndoneByIt) {
   EXPECT_EQ(Rest(), before + 1);
   EXPECT_TRUE(EngineIsPaused(vs));
   EXPECT_NEAR(Last().pts - from, kFrame, 0.002);
+}
+
+TEST_F(ExactPausedTest, AStepAskedAsTheSeeksPictureComesShowsTheOneAfterIt) {
+  OpenPaused();
+  // The step goes up while the seek's picture is being shown, the earliest a
+  // viewer could ask for it: that picture is on screen already, so the step
+  // still shows the next one.
+  std::atomic<long> stepAt{-1};
+  EngineSetShowObserver([this, &stepAt](const ShownPictureInfo& info) {
+    std::lock_guard guard(lock);
+    shown.push_back(info);
+    if (info.seeks == stepAt.load()) {
+      stepAt = -1;
+      EngineStep(vs);
+    }
+  });
+  for (int round = 1; round <= 8; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t before = Count();
+    stepAt = round;
+    EngineSeekFraction(vs, 0.25 + 0.05 * round);
+    ASSERT_TRUE(WaitUntil([&] { return Count() > before && stepAt.load() < 0; }, 5000));
+    ASSERT_EQ(Rest(), before + 2);
+    std::lock_guard guard(lock);
+    EXPECT_NEAR(shown.back().pts - shown[before].pts, kFrame, 0.002);
+    EXPECT_TRUE(EngineIsPaused(vs));
+  }
 }
 
 TEST_F(PlaybackTest, SpeedsWithoutSoundAreSilentAndEndAtNinetyNinePercent) {
