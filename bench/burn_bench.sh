@@ -8,20 +8,11 @@
 # each, in the same run, interleaved, and the ratios.
 # Usage: bench/burn_bench.sh [BUILD_DIR] [RUNS] [SECONDS]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$top/build}" && pwd)
+source "$(dirname "$0")/tool_bench_setup.sh" burn_bench "$@"
 runs=${2:-3}
 seconds=${3:-10}
-tool=$build/bin/roavix-tool
-writer=$build/tools/bin/camera_writer
-for program in "$tool" "$writer"; do
-  [[ -x $program ]] || { echo "burn_bench: $program is missing (build first)" >&2; exit 2; }
-done
 font=$(fc-match -f '%{file}' 'Ariel:weight=600')
-work=$(mktemp -d "${TMPDIR:-/tmp}/burn-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cache=$build/fixtures/encodes
-mkdir -p "$cache" "$work/card"
+mkdir -p "$work/card"
 
 # Two recordings that follow each other; the clip runs across the join.
 files=()

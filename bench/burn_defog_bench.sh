@@ -6,20 +6,10 @@
 # (maximum resident set) of each.
 # Usage: bench/burn_defog_bench.sh [BUILD_DIR] [RUNS] [SECONDS] [STRENGTH]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$top/build}" && pwd)
+source "$(dirname "$0")/tool_bench_setup.sh" burn_defog_bench "$@"
 runs=${2:-3}
 seconds=${3:-3}
 strength=${4:-6}
-tool=$build/bin/roavix-tool
-writer=$build/tools/bin/camera_writer
-for program in "$tool" "$writer"; do
-  [[ -x $program ]] || { echo "burn_defog_bench: $program is missing (build first)" >&2; exit 2; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/burn-defog-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cache=$build/fixtures/encodes
-mkdir -p "$cache"
 "$writer" --cache "$cache" --seconds $((seconds + 2)) "$work/0101123000011.mp4" >/dev/null
 echo "clip: 1 s to $((seconds + 1)) s of a 1920x1080 recording, defog strength $strength; $(nproc) cores"
 

@@ -6,19 +6,10 @@
 # writer (one encode, reused for all ten).
 # Usage: bench/export_bench.sh [BUILD_DIR] [RUNS] [BITRATE]
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$top/build}" && pwd)
+source "$(dirname "$0")/tool_bench_setup.sh" export_bench "$@"
 runs=${2:-3}
 bitrate=${3:-12000000}
-tool=$build/bin/roavix-tool
-writer=$build/tools/bin/camera_writer
-for program in "$tool" "$writer"; do
-  [[ -x $program ]] || { echo "export_bench: $program is missing (build first)" >&2; exit 2; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/export-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cache=$build/fixtures/encodes
-mkdir -p "$cache" "$work/card"
+mkdir -p "$work/card"
 
 files=()
 : > "$work/list.txt"
