@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -234,8 +235,11 @@ TEST_F(OtherUserTest, AStartByAnotherUserIsNotAnswered) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(2);
+    // The first copy may hang up on the stranger before the request is
+    // written: the write then fails with EPIPE, which is not an answer either.
+    std::signal(SIGPIPE, SIG_IGN);
     const char request[] = "open\n/tmp/other.mp4\n\n";
-    if (write(fd, request, sizeof request - 1) < 0) _exit(2);
+    if (write(fd, request, sizeof request - 1) < 0) _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 2);
     char answer[16] = {};
     _exit(read(fd, answer, sizeof answer) > 0 ? 1 : 0);
   }
@@ -243,7 +247,7 @@ TEST_F(OtherUserTest, AStartByAnotherUserIsNotAnswered) {
   RunLoopUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
   chmod(QFile::encodeName(runtime.path()).constData(), 0700);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: could not connect, 3: could not change user";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: could not connect or write, 3: could not change user";
   RunLoopUntil([] { return false; }, 200);
   EXPECT_EQ(raised, 0);
   EXPECT_TRUE(opened.isEmpty());
