@@ -9,7 +9,6 @@
 #include "engine/engine_wide.h"
 #include "engine/event_thread.h"
 #include "engine/video_state.h"
-#include "platform/process_values.h"
 #include "platform/window_message.h"
 #include "render/render_log.h"
 #include "render/caption_overlays.h"

@@ -30,6 +30,11 @@ struct ShownPictureInfo;
 
 namespace engine_wide {
 
+// The video surface's size: pictures are converted to it when the video
+// window has no size of its own, and a slot holds at least that much.
+inline constexpr std::int32_t surfaceWidth = 1280;
+inline constexpr std::int32_t surfaceHeight = 720;
+
 // set by EngineInit, read-only while recordings play
 inline int rgbMode = 0;
 inline int desktopBits = 16;

@@ -9,7 +9,6 @@
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
 #include "engine/video_state.h"
-#include "platform/process_values.h"
 
 using namespace engine_wide;
 

@@ -13,7 +13,6 @@ extern "C" {
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
 #include "engine/video_state.h"
-#include "platform/process_values.h"
 
 using namespace engine_wide;
 

@@ -18,7 +18,3 @@ struct ScreenArea {
 extern ScreenSize screenSize;
 // Monitor used for full screen; refreshed on every full-screen change.
 extern ScreenArea fullScreenArea;
-
-// The engine's video surface size.
-inline constexpr std::int32_t surfaceWidth = 1280;
-inline constexpr std::int32_t surfaceHeight = 720;
