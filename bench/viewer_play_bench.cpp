@@ -44,7 +44,7 @@ extern "C" {
 
 #include "app/child_view.h"
 #include "app/main_frame.h"
-#include "app/playback/view_playback.h"
+#include "app/view/view_playback.h"
 #include "engine/engine.h"
 #include "platform/app_settings.h"
 #include "platform/logging_dialogs.h"

@@ -12,8 +12,8 @@
 
 #include "app/child_view.h"
 #include "app/main_frame.h"
-#include "app/playback/view_playback.h"
 #include "app/view/view_ids.h"
+#include "app/view/view_playback.h"
 #include "platform/app_settings.h"
 #include "platform/scripted_dialogs.h"
 #include "recordings/fixture_paths.h"

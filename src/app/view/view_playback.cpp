@@ -1,4 +1,4 @@
-#include "app/playback/view_playback.h"
+#include "app/view/view_playback.h"
 
 #include <QKeyEvent>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "app/playback/play_time_label.h"
+#include "app/view/play_time_label.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/playback/view_keys.h"
+#include "app/view/view_keys.h"
 
 #include <QApplication>
 #include <QCursor>
