@@ -5,7 +5,7 @@
 #include <QPaintEvent>
 #include <chrono>
 
-#include "skin/controls/gif_blocks.h"
+#include "skin/gif_blocks.h"
 
 // The picture resources are compiled into this library.
 static void InitPictureResources() {

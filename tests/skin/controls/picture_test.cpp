@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "gif_writer.h"
-#include "skin/controls/gif_blocks.h"
-#include "skin/controls/picture_ex.h"
 #include "skin/controls/control_test_support.h"
+#include "skin/controls/picture_ex.h"
+#include "skin/gif_blocks.h"
 
 namespace {
 

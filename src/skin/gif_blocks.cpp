@@ -1,4 +1,4 @@
-#include "skin/controls/gif_blocks.h"
+#include "skin/gif_blocks.h"
 
 namespace {
 
