@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "skin/archive_fixture.h"
+#include "support/special_files.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
-#include "support/special_files.h"
 
 namespace {
 

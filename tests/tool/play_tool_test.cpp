@@ -8,8 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "damaged_recordings.h"
-#include "engine_test_support.h"
+#include "engine/damaged_recordings.h"
+#include "engine/engine_test_support.h"
 #include "support/test_paths.h"
 #include "support/test_process.h"
 

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "real_view_fixture.h"
+#include "app/real_view_fixture.h"
 
 namespace {
 
