@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
+#include "engine/event_queue.h"
 #include "engine/video_state.h"
 
 using namespace engine_wide;

@@ -7,6 +7,7 @@
 
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
+#include "engine/event_queue.h"
 #include "engine/event_thread.h"
 #include "engine/video_state.h"
 #include "platform/window_message.h"

@@ -1,4 +1,4 @@
-// The engine's event thread and the pushing of engine events.
+// The engine's event thread.
 #include "engine/event_thread.h"
 
 #include <SDL2/SDL.h>
@@ -6,6 +6,7 @@
 
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
+#include "engine/event_queue.h"
 #include "engine/video_state.h"
 #include "platform/message_ids.h"
 #include "platform/window_message.h"
@@ -14,17 +15,11 @@ using namespace engine_wide;
 
 namespace {
 
-constexpr int kEventCount = 5;
 // Events that SDL itself queues (none that the engine handles) are looked
 // for at least this often (ms).
 constexpr Uint32 kIdleLookMs = 1000;
 
 std::thread eventThread;
-// Posted with every engine event: the thread sleeps on it while its queue is
-// empty. (SDL_WaitEvent looks into the queue every millisecond when SDL has
-// no video subsystem to wait on, which keeps an idle viewer busy.) Made once
-// and kept for the program's life, so that no late push meets it freed.
-SDL_sem* wake = nullptr;
 
 // Runs fn with the event's state while it is still the live one.
 template <typename Fn>
@@ -67,7 +62,7 @@ void EventLoop() {
   SDL_Event event;
   for (;;) {
     if (!SDL_PollEvent(&event)) {
-      SDL_SemWaitTimeout(wake, kIdleLookMs);
+      WaitForEngineEvent(kIdleLookMs);
       continue;
     }
     RebuildWatch();
@@ -108,15 +103,7 @@ void EventLoop() {
 }  // namespace
 
 bool StartEventThread() {
-  const Uint32 first = SDL_RegisterEvents(kEventCount);
-  if (first == static_cast<Uint32>(-1)) return false;
-  EventAllocPicture = first;
-  EventRefresh = first + 1;
-  EventQuit = first + 2;
-  EventResume = first + 3;
-  EventFinished = first + 4;
-  if (!wake) wake = SDL_CreateSemaphore(0);
-  if (!wake) return false;
+  if (!OpenEngineEvents()) return false;
   eventThread = std::thread(EventLoop);
   return true;
 }
@@ -124,15 +111,4 @@ bool StartEventThread() {
 void StopEventThread() {
   PushEngineEvent(EventQuit, nullptr);
   if (eventThread.joinable()) eventThread.join();
-}
-
-bool PushEngineEvent(std::uint32_t code, VideoState* vs) {
-  SDL_Event event{};
-  event.type = code;
-  event.user.code = 0;  // channel
-  event.user.data1 = vs;
-  event.user.data2 = vs ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(vs->serial)) : nullptr;
-  const bool pushed = SDL_PushEvent(&event) > 0;
-  if (pushed && wake) SDL_SemPost(wake);
-  return pushed;
 }

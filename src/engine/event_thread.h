@@ -3,7 +3,7 @@
 // queue and, for the live recording only, makes picture buffers, shows
 // pictures at their time, resumes playing and notes the end; before each
 // event it watches for a lost renderer. Other threads reach it through
-// PushEngineEvent (video_state.h).
+// PushEngineEvent (event_queue.h).
 #include <cstdint>
 
 // Registers the engine's event codes and starts the thread; false when SDL

@@ -8,6 +8,7 @@
 
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
+#include "engine/event_queue.h"
 #include "engine/video_state.h"
 
 using namespace engine_wide;

@@ -9,6 +9,7 @@
 
 #include "engine/engine_clock.h"
 #include "engine/engine_wide.h"
+#include "engine/event_queue.h"
 #include "engine/video_state.h"
 #include "platform/message_ids.h"
 #include "platform/native_path.h"

@@ -299,5 +299,3 @@ void SetupAudioDriftAveraging(VideoState* vs, int wantedRate);
 // follower becomes the live state; true when it did.
 bool HandOverIfDue(VideoState* vs);
 
-// event_thread.cpp: pushes an engine event carrying the state (or none).
-bool PushEngineEvent(std::uint32_t code, VideoState* vs);

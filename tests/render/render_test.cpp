@@ -10,6 +10,7 @@
 
 #include "../engine/engine_test_support.h"
 #include "engine/engine_wide.h"
+#include "engine/event_queue.h"
 #include "engine/video_state.h"
 #include "platform/message_ids.h"
 #include "platform/window_message.h"
