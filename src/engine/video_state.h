@@ -239,8 +239,9 @@ void ReadLoop(VideoState* vs);
 int OpenStreamDecoder(VideoState* vs, int streamIndex);
 void CloseStreamDecoder(VideoState* vs, int streamIndex);
 void ReleaseState(VideoState* vs);
-// The end of the recording: every picture shown and the sound played out
-// after the read thread saw the end of the file.
+
+// recording_end.cpp. The end of the recording: every picture shown and the
+// sound played out after the read thread saw the end of the file.
 bool VideoComplete(VideoState* vs);
 bool RecordingComplete(VideoState* vs);
 // Marks the recording ended at `now` (seconds, engine clock); once only.
