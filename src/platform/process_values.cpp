@@ -1,4 +1,3 @@
 #include "platform/process_values.h"
 
 ScreenSize screenSize;
-ScreenArea fullScreenArea;

@@ -7,14 +7,5 @@ struct ScreenSize {
   std::int32_t height = 0;
 };
 
-struct ScreenArea {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-};
-
 // Primary screen, read at process start.
 extern ScreenSize screenSize;
-// Monitor used for full screen; refreshed on every full-screen change.
-extern ScreenArea fullScreenArea;

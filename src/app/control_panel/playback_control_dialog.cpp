@@ -119,9 +119,8 @@ void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
 void PlaybackControlDialog::PlaceForFullScreen() {
   if (!storage) return;
   const QRect panel = ComponentRect(*storage, skin_component::kPanelBackground);
-  const QRect area(fullScreenArea.left, fullScreenArea.top, fullScreenArea.width, fullScreenArea.height);
-  const QScreen* screen = QGuiApplication::screenAt(area.center());
-  const QRect place = FullScreenPanelRect(area, panel.size(), screen ? screen->devicePixelRatio() : 1.0);
+  const QScreen* screen = QGuiApplication::screenAt(fullScreenArea.center());
+  const QRect place = FullScreenPanelRect(fullScreenArea, panel.size(), screen ? screen->devicePixelRatio() : 1.0);
   setGeometry(place);
   FitControls(place.width());
 }
@@ -160,7 +159,7 @@ void PlaybackControlDialog::PointerLeft() {
 }
 
 bool PlaybackControlDialog::PointerInUse(const QPoint& cursor) const {
-  return cursor.y() >= fullScreenArea.top + fullScreenArea.height - kBottomStrip ||
+  return cursor.y() >= fullScreenArea.top() + fullScreenArea.height() - kBottomStrip ||
          frameGeometry().contains(cursor);
 }
 

@@ -3,6 +3,7 @@
 // transport buttons, the progress, volume and rate sliders and the speed
 // and rate labels over a skinned background. Created hidden.
 #include <QPoint>
+#include <QRect>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -35,9 +36,12 @@ class PlaybackControlDialog : public MessageWidget {
   // sliders stand for.
   void SetViewSliders(WindowHandle progress, WindowHandle volume, WindowHandle rate);
 
-  // Centred at the bottom of the full-screen monitor (fullScreenArea),
-  // wholly on it: on a narrow monitor the panel is as wide as the monitor
-  // and its controls close up.
+  // Told by the full-screen switch at every change: the monitor full screen
+  // covers, whose bottom strip keeps the panel.
+  void SetFullScreenArea(const QRect& area) { fullScreenArea = area; }
+  // Centred at the bottom of the full-screen monitor, wholly on it: on a
+  // narrow monitor the panel is as wide as the monitor and its controls
+  // close up.
   void PlaceForFullScreen();
   // The speed label: "    %d", or "    ---" for a value below 0.
   void SetSpeedValue(int value);
@@ -101,6 +105,7 @@ class PlaybackControlDialog : public MessageWidget {
   int speedValue = -1;
   bool pointerOver = false;  // since the last PointerOver, not left yet
   bool inFullScreen = false;
+  QRect fullScreenArea;
   // The controls and their places in the skin's panel, for FitControls.
   std::vector<QWidget*> fitted;
   std::vector<PanelItem> fittedItems;

@@ -7,7 +7,6 @@
 #include "app/control_panel/playback_control_dialog.h"
 #include "app/playback/player.h"
 #include "app/video/movie_wnd_dlg.h"
-#include "platform/process_values.h"
 
 QRect NearestScreenArea(const QRect& window, const QList<QRect>& screens) {
   QRect best;
@@ -43,8 +42,8 @@ QList<QRect> FullScreenSwitch::Screens() const {
 }
 
 int FullScreenSwitch::SetFullScreen(bool on, int channel) {
-  const QRect area = NearestScreenArea(parts.frame->frameGeometry(), Screens());
-  fullScreenArea = {area.left(), area.top(), area.width(), area.height()};
+  area = NearestScreenArea(parts.frame->frameGeometry(), Screens());
+  parts.controlPanel->SetFullScreenArea(area);
   if (channel != 0) return 0;
 
   parts.video0->fullScreen = on ? 1 : 0;

@@ -58,6 +58,8 @@ class FullScreenSwitch {
 
   // What entering saved.
   QRect SavedFrame() const { return savedFrame; }
+  // The monitor nearest the frame at the last change; empty before the first.
+  QRect Area() const { return area; }
 
  private:
   void RestoreFrameAndPanels();
@@ -67,6 +69,7 @@ class FullScreenSwitch {
 
   FullScreenParts parts;
   std::uint16_t fullScreenChannel = kNoFullScreen;
+  QRect area;
   QRect savedFrame;
   QSize savedMinimumSize;  // the frame's, lifted while it covers a monitor
   bool mapWasVisible = false;

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 
 #include "app/video/full_screen.h"
-#include "platform/process_values.h"
 #include "skin/controls/drop_forward.h"
 
 MovieWndDlg::MovieWndDlg(QWidget* parent) : MessageWidget(parent), surface(new VideoWindow(this)) {
@@ -71,7 +70,7 @@ void MovieWndDlg::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MovieWndDlg::mouseMoveEvent(QMouseEvent* event) {
   if (switcher && channel == switcher->Channel()) {
-    if (event->position().y() >= fullScreenArea.height - kControlPanelStrip)
+    if (event->position().y() >= switcher->Area().height() - kControlPanelStrip)
       switcher->ShowControlPanel();
     else
       switcher->PointerAboveStrip();

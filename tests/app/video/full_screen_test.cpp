@@ -12,7 +12,6 @@
 #include "app/video/full_screen.h"
 #include "app/video/movie_wnd_dlg.h"
 #include "platform/message_ids.h"
-#include "platform/process_values.h"
 #include "skin/res_storage.h"
 #include "support/built_skin.h"
 #include "support/message_recorder.h"
@@ -136,8 +135,8 @@ TEST_F(FullScreenTest, FullScreenCoversTheMonitorTheFrameStandsOn) {
   Open();
   DoubleClick(video0);
   EXPECT_EQ(frame.geometry(), kRightScreen);
-  EXPECT_EQ(fullScreenArea.left, 1600);
-  EXPECT_EQ(fullScreenArea.width, 1920);
+  EXPECT_EQ(fullScreen.Area().left(), 1600);
+  EXPECT_EQ(fullScreen.Area().width(), 1920);
   // The panel waits centred at the bottom of that monitor.
   EXPECT_EQ(panel.x(), 1600 + (1920 - panel.width()) / 2);
   EXPECT_EQ(panel.geometry().bottom(), 1079);
@@ -150,7 +149,7 @@ TEST_F(FullScreenTest, OnANarrowMonitorThePanelFitsAndItsControlsCloseUp) {
   const QSize skinSize = panel.size();
   for (const int width : {640, 700, 1600}) {
     SCOPED_TRACE(width);
-    fullScreenArea = {0, 0, width, 480};
+    panel.SetFullScreenArea({0, 0, width, 480});
     panel.PlaceForFullScreen();
     EXPECT_TRUE(QRect(0, 0, width, 480).contains(panel.geometry()));
     EXPECT_EQ(panel.width(), std::min(width, skinSize.width()));
