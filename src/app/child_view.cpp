@@ -57,7 +57,7 @@ CChildView::~CChildView() {
   if (QWidget* frame = window(); frame && frame != this) frame->removeEventFilter(this);
 }
 
-bool CChildView::Create() {
+bool CChildView::Create(QSize screen) {
   // The loading dialog shows the progress of what follows.
   loadingDialog = std::make_unique<LoadingMsgDlg>(this);
   loadingDialog->show();
@@ -88,7 +88,7 @@ bool CChildView::Create() {
   }
   // Every window below is built in the skin's language.
   language = resources.UiLanguage();
-  CreatePanels();
+  CreatePanels(screen);
   // The list panel starts shown, so its button on the bar does not.
   buttons[kBtnShowList].hide();
   catalogue.language = language;
@@ -99,7 +99,7 @@ bool CChildView::Create() {
   return true;
 }
 
-void CChildView::CreatePanels() {
+void CChildView::CreatePanels(QSize screen) {
   // The map panel, docked at the right end of the frame's bottom edge.
   mapPanel.Create(this);
   mapPanel.Build(Handle(), resources, language);
@@ -107,7 +107,7 @@ void CChildView::CreatePanels() {
   mapPanel.dockAlign = kAlignRight;
   mapPanel.slideDelay = 0;
   // The full-screen control panel, hidden.
-  controlPanel.Build(Handle(), resources);
+  controlPanel.Build(Handle(), resources, screen);
   // The view's own controls.
   BuildControls();
   // The panel's sliders stand for these three; the view takes their moves as its own.

@@ -41,10 +41,11 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   explicit CChildView(QWidget* parent = nullptr);
   ~CChildView() override;
 
-  // The view's creation steps. False when the resource archive cannot be
-  // read: the user has been told, nothing else is built, and the program
-  // ends with exit code 0.
-  bool Create();
+  // The view's creation steps; `screen` is the primary screen's size, at
+  // whose bottom the full-screen control panel waits. False when the
+  // resource archive cannot be read: the user has been told, nothing else is
+  // built, and the program ends with exit code 0.
+  bool Create(QSize screen);
 
   // Sends a progress text to the loading dialog, if it exists.
   void ShowLoadingText(const QString& text);
@@ -190,7 +191,7 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
 
   void BuildControls();
   void PlaceFrame();
-  void CreatePanels();
+  void CreatePanels(QSize screen);
   void FollowFrame();
   int RunFilterMenu(QPoint globalPos, const std::vector<FilterMenuItem>& items);
   void BuildClipControls();

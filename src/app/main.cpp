@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QScreen>
 #include <clocale>
 #include <cstdio>
 
@@ -19,7 +18,6 @@
 #include "platform/dialogs.h"
 #include "platform/logging_dialogs.h"
 #include "platform/native_path.h"
-#include "platform/process_values.h"
 #include "platform/program_files.h"
 #include "platform/qt_dialogs.h"
 #include "platform/quit_signals.h"
@@ -29,13 +27,6 @@
 #include "skin/local_strings.h"
 
 namespace {
-
-void ReadScreenSize() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    screenSize.width = screen->geometry().width();
-    screenSize.height = screen->geometry().height();
-  }
-}
 
 // Debug messages, the web engine's account of its graphics set-up and the
 // browser's own log lines are for developers: off unless asked for with
@@ -75,7 +66,6 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName("Roavix");
   QApplication::setApplicationName("Roavix");
-  ReadScreenSize();
 
   // ROAVIX_DIALOGS=log: no user to ask (smoke tests); questions go to stderr.
   QtDialogs qtDialogs;

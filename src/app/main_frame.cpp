@@ -43,7 +43,8 @@ bool CMainFrame::Create() {
   mainViewWindow.store(view->Handle());
   // Releasing the space bar anywhere in the frame toggles play.
   qApp->installEventFilter(this);
-  if (!view->Create()) return false;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!view->Create(screen ? screen->geometry().size() : QSize(0, 0))) return false;
   UpdateShape();
   return true;
 }

@@ -18,8 +18,8 @@ class CMainFrame : public MessageWidget {
   CMainFrame();
   ~CMainFrame() override;
 
-  // Creates the main view and publishes it as mainViewWindow. False when the
-  // view could not be created.
+  // Creates the main view for the primary screen and publishes it as
+  // mainViewWindow. False when the view could not be created.
   bool Create();
 
   CChildView* View() const { return view; }

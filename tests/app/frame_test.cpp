@@ -141,7 +141,7 @@ TEST(LoadingMsgDlg, WaitsThenShowsEachTextAndTheVersion) {
 
 TEST(ChildView, CreationHidesTheLoadingDialogAtItsEnd) {
   CChildView view;
-  ASSERT_TRUE(view.Create());
+  ASSERT_TRUE(view.Create(QSize(1600, 1000)));
   ASSERT_NE(view.LoadingDialog(), nullptr);
   EXPECT_FALSE(view.LoadingDialog()->isVisible());
   view.ShowLoadingText("Loading the configuration file...");

@@ -19,6 +19,8 @@
 namespace {
 
 const char* const kDamaged = "The resource file is damaged!! Please re-install the software.";
+// The primary screen the view is built for.
+const QSize kScreen(1600, 1000);
 
 class ViewStart : public testing::Test {
  protected:
@@ -32,7 +34,7 @@ TEST_F(ViewStart, TheSkinLoadsWithProgressInTheLoadingDialog) {
   ScriptedDialogs dialogs;
   CChildView view;
   // The archive and its key lie beside the test programs as beside the program.
-  ASSERT_TRUE(view.Create());
+  ASSERT_TRUE(view.Create(kScreen));
   ASSERT_NE(view.LoadingDialog(), nullptr);
   EXPECT_EQ(view.LoadingDialog()->ProgressText(), LoadLocalString(169, UserUiLanguage()) + " 100%");
   EXPECT_EQ(view.Language(), UserUiLanguage());
@@ -44,7 +46,7 @@ TEST_F(ViewStart, AnUnreadableArchiveEndsTheStartWithItsMessage) {
   ScriptedDialogs dialogs;
   CChildView view;
   view.Resources().SetArchiveFile("/nonexistent/ResStorage.res");
-  EXPECT_FALSE(view.Create());
+  EXPECT_FALSE(view.Create(kScreen));
   EXPECT_EQ(dialogs.MessageTexts(), QStringList({kDamaged}));
   EXPECT_EQ(view.LoadingDialog(), nullptr) << "the loading dialog is gone";
   EXPECT_EQ(view.Language(), 0);
@@ -65,7 +67,7 @@ TEST_F(ViewStart, ASkinDescriptionThatDoesNotParseEndsTheStartWithItsMessage) {
   ScriptedDialogs dialogs;
   CChildView view;
   view.Resources().SetArchiveFile(archive, keyPath);
-  EXPECT_FALSE(view.Create());
+  EXPECT_FALSE(view.Create(kScreen));
   EXPECT_EQ(dialogs.MessageTexts(), QStringList({kDamaged}));
   EXPECT_TRUE(view.Resources().LoadError().contains("not well-formed XML"))
       << view.Resources().LoadError().toStdString();

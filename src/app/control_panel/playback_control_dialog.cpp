@@ -6,7 +6,6 @@
 #include <QScreen>
 
 #include "platform/message_ids.h"
-#include "platform/process_values.h"
 #include "skin/controls/control_factory.h"
 #include "skin/res_storage.h"
 #include "skin/skin_components.h"
@@ -46,13 +45,12 @@ PlaybackControlDialog::PlaybackControlDialog(QWidget* owner)
 
 PlaybackControlDialog::~PlaybackControlDialog() = default;
 
-void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin) {
+void PlaybackControlDialog::Build(WindowHandle viewHandle, ResStorage& skin, QSize screen) {
   view = viewHandle;
   storage = &skin;
   const QRect panel = ComponentRect(skin, skin_component::kPanelBackground);
   const QPoint origin = panel.topLeft();
-  setGeometry((screenSize.width - panel.width()) / 2, screenSize.height - panel.height(), panel.width(),
-              panel.height());
+  setGeometry((screen.width() - panel.width()) / 2, screen.height() - panel.height(), panel.width(), panel.height());
 
   for (int i = 0; i < kButtonCount; ++i)
     BuildButton(buttons[i], this, skin, {kButtons[i].component, kButtons[i].id, kButtons[i].flags, origin,

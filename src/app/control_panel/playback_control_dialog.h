@@ -4,6 +4,7 @@
 // and rate labels over a skinned background. Created hidden.
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,9 @@ class PlaybackControlDialog : public MessageWidget {
   ~PlaybackControlDialog() override;
 
   // Hands over the main view and the skin, then sizes the panel, places it
-  // centred at the bottom of the primary screen and builds its controls.
-  void Build(WindowHandle view, ResStorage& storage);
+  // centred at the bottom of the primary screen (`screen` is its size) and
+  // builds its controls.
+  void Build(WindowHandle view, ResStorage& storage, QSize screen);
   // The main view's progress, volume and rate sliders, which the panel's
   // sliders stand for.
   void SetViewSliders(WindowHandle progress, WindowHandle volume, WindowHandle rate);

@@ -50,7 +50,7 @@ class FullScreenTest : public BuiltSkinTest {
     video0.SetOwner(view.Handle(), 0);
     video1.SetOwner(view.Handle(), 1);
     Layout();
-    panel.Build(view.Handle(), *storage);
+    panel.Build(view.Handle(), *storage, kLeftScreen.size());
     panel.SetViewSliders(viewProgress.Handle(), viewVolume.Handle(), viewRate.Handle());
     panel.onLeaveFullScreen = [this] { fullScreen.LeaveFullScreen(); };
     video0.SetFullScreenSwitch(&fullScreen);

@@ -1,3 +1,0 @@
-#include "platform/process_values.h"
-
-ScreenSize screenSize;
