@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/command_ids.h"
 #include "platform/message_ids.h"
 #include "skin/controls/button_ex.h"
 #include "skin/controls/slider_ctrl_ex.h"
@@ -18,7 +19,11 @@
 
 namespace {
 
-constexpr int kButtonId = 20012;
+constexpr int kButtonId = ID_STEP;
+
+// The grips of a title bar and of a bottom border.
+constexpr std::uint32_t kTitleGrips = kGripLeft | kGripRight | kGripTop;
+constexpr std::uint32_t kBottomGrips = kGripLeft | kGripRight | kGripBottom;
 
 struct ButtonFixture {
   MessageWidget parent;
@@ -146,7 +151,7 @@ TEST(Button, ShapedButtonTakesTheMaskAndVanishesWithoutOne) {
   MessageWidget parent;
   CButtonEx shaped(&parent);
   shaped.skinFlags |= BTN_SHAPED;
-  shaped.Create(&parent, QRect(0, 0, 10, 10), 1);
+  shaped.Create(&parent, QRect(0, 0, 10, 10), ID_PLAY);
   shaped.SetImages(Solid(40, 20, qRgb(200, 0, 0)), {}, {}, {}, mask);
   EXPECT_FALSE(shaped.mask().contains(QPoint(0, 5)));
   EXPECT_TRUE(shaped.mask().contains(QPoint(1, 5)));
@@ -188,7 +193,7 @@ TEST(BaseWindow, EnterAndEscapeAreSwallowedOtherKeysGoOn) {
 TEST(BaseWindow, HoverOnlyWithTheHoverFlag) {
   MessageWidget parent;
   CStaticEx label(&parent);
-  label.Create(&parent, QRect(0, 0, 50, 20), 1);
+  label.Create(&parent, QRect(0, 0, 50, 20), ID_VIEW_TITLE_BAR);
   parent.show();
   QTest::mouseMove(&label, QPoint(5, 5));
   EXPECT_FALSE(label.IsHover());
@@ -262,12 +267,12 @@ TEST(BaseWindow, ControlOnABackBufferedLabelShowsTheLabelBehindIt) {
   QImage stripes = Solid(100, 40, qRgb(30, 60, 90));
   for (int x = 0; x < 100; ++x) stripes.setPixel(x, 0, qRgb(x, 100, 50));
   label.SetImages(stripes, {}, {});
-  label.Create(&root, QRect(0, 0, 100, 40), 1);
+  label.Create(&root, QRect(0, 0, 100, 40), ID_VIEW_BOTTOM_BAR);
   CButtonEx button(&label);
   QImage round = Solid(10, 10, qRgb(250, 250, 0));
   round.setPixel(0, 0, kKeyRgb);
   button.SetImages(round, {}, {}, {}, {});
-  button.Create(&label, QRect(30, 0, 10, 10), 2);
+  button.Create(&label, QRect(30, 0, 10, 10), ID_PLAY);
   root.show();
   const QImage shot = Render(&root);
   EXPECT_EQ(shot.pixel(30, 0), qRgb(30, 100, 50)) << "key pixel shows the label behind";
@@ -331,7 +336,7 @@ TEST(Slider, PressJumpsDragSendsTrackCodesReleaseSendsEnd) {
   MessageWidget parent;
   MessageRecorder owner;
   CSliderCtrlEx slider(&parent);
-  slider.Create(&parent, QRect(0, 0, 200, 16), 3);
+  slider.Create(&parent, QRect(0, 0, 200, 16), ID_PROGRESS);
   slider.notifyTarget = owner.Handle();
   slider.SetImages(SliderImages{Solid(20, 16, qRgb(255, 255, 255)), Solid(20, 16, qRgb(200, 200, 0)),
                                 Solid(20, 16, qRgb(0, 0, 255)), {}, Solid(4, 16, qRgb(0, 120, 0))});
@@ -368,23 +373,27 @@ TEST(LabelHitTest, CodesForEdgesCornersAndTheMiddleColumn) {
     QPoint p;
     int code;
   } cases[] = {
-      {7, {2, 2}, HTTOPLEFT},      {7, {97, 2}, HTTOPRIGHT},  {7, {50, 2}, HTTOP},
-      {7, {2, 20}, HTLEFT},        {7, {95, 20}, HTRIGHT},    {7, {50, 20}, HTCLIENT},
-      {7, {2, 38}, HTLEFT},        {7, {50, 38}, HTCLIENT},   {11, {2, 38}, HTBOTTOMLEFT},
-      {11, {97, 38}, HTBOTTOMRIGHT}, {11, {50, 36}, HTBOTTOM}, {8, {2, 38}, HTBOTTOM},
-      {1, {2, 2}, HTLEFT},         {4, {97, 2}, HTTOP},       {2, {94, 20}, HTCLIENT},
-      {2, {95, 20}, HTRIGHT},      {0x20, {45, 20}, HTMIDDLECOLUMN}, {0x20, {56, 20}, HTCLIENT},
-      {7, {-1, 5}, HTNOWHERE},     {7, {100, 5}, HTNOWHERE},  {0, {2, 2}, HTCLIENT},
+      {kTitleGrips, {2, 2}, HTTOPLEFT},        {kTitleGrips, {97, 2}, HTTOPRIGHT},
+      {kTitleGrips, {50, 2}, HTTOP},           {kTitleGrips, {2, 20}, HTLEFT},
+      {kTitleGrips, {95, 20}, HTRIGHT},        {kTitleGrips, {50, 20}, HTCLIENT},
+      {kTitleGrips, {2, 38}, HTLEFT},          {kTitleGrips, {50, 38}, HTCLIENT},
+      {kBottomGrips, {2, 38}, HTBOTTOMLEFT},   {kBottomGrips, {97, 38}, HTBOTTOMRIGHT},
+      {kBottomGrips, {50, 36}, HTBOTTOM},      {kGripBottom, {2, 38}, HTBOTTOM},
+      {kGripLeft, {2, 2}, HTLEFT},             {kGripTop, {97, 2}, HTTOP},
+      {kGripRight, {94, 20}, HTCLIENT},        {kGripRight, {95, 20}, HTRIGHT},
+      {kGripMiddle, {45, 20}, HTMIDDLECOLUMN}, {kGripMiddle, {56, 20}, HTCLIENT},
+      {kTitleGrips, {-1, 5}, HTNOWHERE},       {kTitleGrips, {100, 5}, HTNOWHERE},
+      {0, {2, 2}, HTCLIENT},
   };
   for (const auto& c : cases)
     EXPECT_EQ(StaticHitTest(size, c.dragType, c.p), c.code)
         << "dragType " << c.dragType << " at " << c.p.x() << "," << c.p.y();
-  EXPECT_EQ(StaticHitTest(QSize(8, 40), 0x20, QPoint(0, 20)), HTMIDDLECOLUMN);
+  EXPECT_EQ(StaticHitTest(QSize(8, 40), kGripMiddle, QPoint(0, 20)), HTMIDDLECOLUMN);
   // The frame's 4 pixel borders: every column is the grip side's.
   for (int x = 0; x < 4; ++x) {
-    EXPECT_EQ(StaticHitTest(QSize(4, 40), 2, QPoint(x, 20)), HTRIGHT) << x;
-    EXPECT_EQ(StaticHitTest(QSize(4, 40), 2, QPoint(x, 1)), HTRIGHT) << x;
-    EXPECT_EQ(StaticHitTest(QSize(4, 40), 1, QPoint(x, 20)), HTLEFT) << x;
+    EXPECT_EQ(StaticHitTest(QSize(4, 40), kGripRight, QPoint(x, 20)), HTRIGHT) << x;
+    EXPECT_EQ(StaticHitTest(QSize(4, 40), kGripRight, QPoint(x, 1)), HTRIGHT) << x;
+    EXPECT_EQ(StaticHitTest(QSize(4, 40), kGripLeft, QPoint(x, 20)), HTLEFT) << x;
   }
 }
 
@@ -437,7 +446,7 @@ TEST(Label, GripCursorsAndDragging) {
   frame.setGeometry(100, 100, 300, 200);
   MessageRecorder view;
   CStaticEx border(&frame);
-  border.Create(&frame, QRect(0, 0, 100, 40), 20023);
+  border.Create(&frame, QRect(0, 0, 100, 40), ID_VIEW_RIGHT_BORDER);
   border.dragType = kGripRight;
   border.dragTarget = &frame;
   border.notifyTarget = view.Handle();
@@ -491,8 +500,8 @@ TEST(Label, GripCursorsAndDragging) {
 
   // Dragging the inside of a title bar moves the frame, keeping its size.
   CStaticEx title(&frame);
-  title.Create(&frame, QRect(0, 50, 200, 30), 20020);
-  title.dragType = 7;
+  title.Create(&frame, QRect(0, 50, 200, 30), ID_VIEW_TITLE_BAR);
+  title.dragType = kTitleGrips;
   title.dragTarget = &frame;
   title.skinFlags |= LBL_GRIP;
   const QPoint before = frame.pos();

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/command_ids.h"
 #include "skin/controls/button_ex.h"
 #include "skin/controls/skin_list_ctrl.h"
 #include "skin/controls/slider_ctrl_ex.h"
@@ -33,7 +34,7 @@ TEST_F(RealSkin, ShapedButtonTakesItsImageSizeMaskAndStates) {
   bar.resize(200, 100);
   CButtonEx button(&bar);
   button.skinFlags |= BTN_SHAPED;
-  button.Create(&bar, QRect(4, 4, 1, 1), 20010);
+  button.Create(&bar, QRect(4, 4, 1, 1), ID_PLAY);
   button.SetImages(images);
   EXPECT_EQ(button.size(), images.normal.size());
   EXPECT_FALSE(button.mask().isEmpty());
