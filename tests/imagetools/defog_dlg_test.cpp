@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QPrinter>
 #include <QScreen>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -381,17 +380,6 @@ TEST_F(DefogDialog, SavesTheShownPictureAndNeverOverwrites) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no leftovers";
 }
 
-QString RunTool(const QString& program, const QStringList& args) {
-  if (const QString missing = MissingProgram(program); !missing.isEmpty()) {
-    ADD_FAILURE() << missing.toStdString();
-    return {};
-  }
-  QProcess process;
-  process.start(program, args);
-  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 TEST_F(DefogDialog, PrintsOneLandscapePageOffTheTopMostLayerMeanwhile) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath("defog.pdf");
@@ -414,7 +402,7 @@ TEST_F(DefogDialog, PrintsOneLandscapePageOffTheTopMostLayerMeanwhile) {
   EXPECT_TRUE(dlg->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(dlg->isVisible());
   ASSERT_TRUE(QFile::exists(pdf));
-  const QString info = RunTool("pdfinfo", {pdf});
+  const QString info = ToolOutput("pdfinfo", {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
   const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
   ASSERT_TRUE(size.hasMatch());

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -39,19 +38,6 @@ ScriptedDialogs::PrintAnswer ChoosePdf(const QString& path) {
     printer.setPageMargins(QMarginsF(10, 15, 20, 5), QPageLayout::Millimeter);
     return true;
   };
-}
-
-QString RunTool(const QString& program, const QStringList& args) {
-  if (const QString missing = MissingProgram(program); !missing.isEmpty()) {
-    ADD_FAILURE() << missing.toStdString();
-    return {};
-  }
-  QProcess process;
-  process.start(program, args);
-  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-  EXPECT_EQ(process.exitCode(), 0)
-      << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
 QString InfoField(const QString& info, const QString& field) {
@@ -138,12 +124,12 @@ TEST(PrintBitmap, OneLandscapePageCoveredEdgeToEdge) {
   EXPECT_EQ(dialogs.Questions()[0].kind, DialogQuestion::Kind::Print);
   ASSERT_TRUE(QFile::exists(pdf));
 
-  const QString info = RunTool("pdfinfo", {pdf});
+  const QString info = ToolOutput("pdfinfo", {pdf});
   EXPECT_EQ(InfoField(info, "Pages"), "1");
   EXPECT_EQ(InfoField(info, "Title"), "KVT");
 
   // One pixel per point: the page as the printer would put it on paper.
-  RunTool("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, dir.filePath("page")});
+  ToolOutput("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, dir.filePath("page")});
   const QImage page(dir.filePath("page.png"));
   ASSERT_FALSE(page.isNull());
   EXPECT_GT(page.width(), page.height());  // landscape A4: 842 x 595 points

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,14 @@ inline ProcessRun RunProgram(const QString& program, const QStringList& args, in
   run.out = process.readAllStandardOutput();
   run.err = process.readAllStandardError();
   return run;
+}
+
+// The standard output of an outside program the test needs; one that is
+// missing, runs over a minute or fails fails the test.
+inline QString ToolOutput(const QString& program, const QStringList& args) {
+  const ProcessRun run = RunProgram(program, args, 60000);
+  EXPECT_EQ(run.exitCode, 0) << program.toStdString() << ": " << run.err.toStdString();
+  return QString::fromLocal8Bit(run.out);
 }
 
 // A whole file's bytes; empty when it cannot be read.
