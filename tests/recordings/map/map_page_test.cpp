@@ -1,7 +1,10 @@
 // The real map page in Qt WebEngine: the route, the markers, the notice, a
-// marker click, the offline start and the tiles from a folder.
+// marker click, the offline start, the tiles from a folder and the drawn
+// demo tiles.
+#include <QFileInfo>
 #include <QTest>
 
+#include "gps_drive.h"
 #include "platform/message_ids.h"
 #include "platform/window_message.h"
 #include "recordings/map/map_page_fixture.h"
@@ -292,6 +295,39 @@ TEST_F(MapPageTest, TilesFromAFolderNeedNoNetwork) {
     if (url.scheme() == "file" && url.path().startsWith(tiles.path())) ++tileRequests;
   }
   EXPECT_GT(tileRequests, 0);
+}
+
+// The drawn demo tiles (build/map-tiles) hold every tile of the view on the
+// demo drive's route, at the position 100 seconds into it. (The page's first
+// view, before the route, lies outside them.)
+TEST_F(MapPageTest, TheDrawnDemoTilesCoverTheDemoDrive) {
+  const QString demoTiles = qEnvironmentVariable("ROAVIX_MAP_TILES");
+  ASSERT_TRUE(QFileInfo::exists(demoTiles + "/done")) << "the demo tiles in " << demoTiles.toStdString();
+  WriteSetting("Settings/Map", "tileUrl", demoTiles);
+  auto map = OpenMap();
+  ASSERT_TRUE(WaitFor([&] { return Ready(*map); }));
+  Eval(*map, "window._failedTiles = []; _tiles.on('tileerror', function (e) {"
+             " _failedTiles.push(_tiles._tileCoordsToKey(e.coords)); }); true");
+  std::vector<GpsSample> drive;
+  for (int second = 0; second < 150; ++second) {
+    const DrivePoint p = DriveAt(DriveOptions{}, second);
+    drive.push_back(Valid(p.lat, p.lon));
+  }
+  ASSERT_EQ(map->SendDrivePath(RouteText(drive), MarkerText(drive)), 1);
+  ASSERT_EQ(map->SendMoveTo(drive[100]), 1);
+  const DrivePoint at = DriveAt(DriveOptions{}, 100);
+  const QString onRoute = QString("_map.getBounds().contains([%1, %2])").arg(at.lat, 0, 'f', 6).arg(at.lon, 0, 'f', 6);
+  ASSERT_TRUE(WaitFor([&] {
+    return Eval(*map, onRoute + " && !_tiles.isLoading() && "
+                          "document.querySelectorAll('img.leaflet-tile-loaded').length > 0")
+        .toBool();
+  }));
+  EXPECT_EQ(Eval(*map, "document.querySelectorAll('img.leaflet-tile:not(.leaflet-tile-loaded)').length").toInt(), 0);
+  EXPECT_EQ(Eval(*map, "_failedTiles.filter(function (k) { return _tiles._tiles[k] && _tiles._tiles[k].current; })"
+                       ".join(' ')")
+                .toString()
+                .toStdString(),
+            "");
 }
 
 }  // namespace
