@@ -20,16 +20,11 @@
 
 namespace {
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public EngineSuite {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    target = new CountingTarget;
-    ASSERT_EQ(EngineInit(target), 1);
-  }
-  static void TearDownTestSuite() {
-    EngineShutdown();
-    delete target;
+    EngineSuite::SetUpTestSuite();
   }
 
   // Plays the tone recording for `seconds` after it started (0: to its
@@ -93,12 +88,9 @@ class AudioTest : public ::testing::Test {
 
   static constexpr std::size_t kMillisecond = 96;  // stereo samples
   static constexpr std::size_t kSamplesPerSecond = 48000 * 2;  // stereo
-  static CountingTarget* target;
   QTemporaryDir dir;
   int runs = 0;
 };
-
-CountingTarget* AudioTest::target = nullptr;
 
 TEST_F(AudioTest, VolumeScalesTheAmplitude) {
   const auto full = Play(128, 1.2, nullptr);

@@ -19,17 +19,12 @@
 
 namespace {
 
-class EnginePlaybackTest : public ::testing::Test {
+class EnginePlaybackTest : public EngineSuite {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(LoadStringBundle(TestBinFile(StringBundleFileName())));
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    target = new CountingTarget;
-    ASSERT_EQ(EngineInit(target), 1);
-  }
-  static void TearDownTestSuite() {
-    EngineShutdown();
-    delete target;
+    EngineSuite::SetUpTestSuite();
   }
 
   // Copies fixtures into a folder of the given name and adds the first.
@@ -76,7 +71,6 @@ class EnginePlaybackTest : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILE", QFile::encodeName(soundFile).constData(), 1);
   }
 
-  static inline CountingTarget* target = nullptr;
   QTemporaryDir dir;
   QString soundFile;
   ScriptedDialogs dialogs;
