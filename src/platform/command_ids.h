@@ -3,6 +3,15 @@
 // slider or menu item sends with WM_COMMAND or WM_HSCROLL, and the window ids
 // of the labels (which send nothing). Each window keeps its own range.
 
+// The controls of the dialog templates the program's dialogs keep (their
+// children's window ids).
+enum DialogControlId : int {
+  ID_REPAIR_TEXT = 1006,
+  ID_REPAIR_PICTURE = 1007,
+  ID_RECORDING_LIST = 1066,  // the list panel's list
+  ID_REPAIR_PROGRESS = 1067,
+};
+
 // The main view's buttons and sliders (20001...).
 enum ViewCommand : int {
   ID_CLOSE = 20001,

@@ -15,6 +15,7 @@
 #include "recordings/add_report.h"
 #include "recordings/recording_list.h"
 #include "recordings/recording_types.h"
+#include "skin/local_strings.h"
 
 // The column the list is ordered by.
 enum class ListOrderBy { Time, Name };
@@ -94,7 +95,7 @@ class DataDirStruct {
   const QString& RememberedKey() const { return rememberedKey; }
   void SetRememberedKey(const QString& key) { rememberedKey = key; }
 
-  std::uint16_t language = 1033;
+  std::uint16_t language = kLangEnglish;
   int RepairOffered = 0;
 
  private:

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "skin/local_strings.h"
 #include "skin/skin_items.h"
 
 class ResArchive;
@@ -71,7 +72,7 @@ class ResStorage {
   SkinRect& GetRect(SkinRect& out, std::int32_t id, int x0 = 0, int y0 = 0) const;
   SkinRect GetRect(std::int32_t id, int x0 = 0, int y0 = 0) const;
 
-  // The language of every resource-library string: 1033 until Load sets it.
+  // The language of every resource-library string: English until Load sets it.
   std::uint16_t UiLanguage() const { return uiLanguage; }
   // The skin folder inside the archive, empty before Load.
   QString SkinFolder() const { return skinFolder; }
@@ -96,7 +97,7 @@ class ResStorage {
 
   QString archivePath;           // set by Load once the archive is open
   QString skinFolder;            // from the configuration, at most 255 units
-  std::uint16_t uiLanguage = 1033;
+  std::uint16_t uiLanguage = kLangEnglish;
   QByteArray archivePassword;    // derived at construction; never shown or written
   QString keyError;              // why the key file gave no password, naming it
   QString archiveFile;           // where Load looks for the archive

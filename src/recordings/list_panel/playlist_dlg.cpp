@@ -47,7 +47,7 @@ void PlaylistDlg::Build(IPlaylistOwner& panelOwner, ResStorage& storageRef, std:
   resize(skin.panel.size());
 
   list.setParent(this);
-  list.setObjectName(QString::number(kListId));
+  list.setObjectName(QString::number(ID_RECORDING_LIST));
   list.setGeometry(skin.list);
   list.Init([this] { return owner ? rows.WidgetRow(owner->CurrentRow()) : -1; });
   const ListImages listImages = ImagesOf<ListImages>(storageRef.GetImages(skin_component::kList));

@@ -13,6 +13,7 @@
 #include "skin/controls/button_ex.h"
 #include "skin/controls/skin_list_ctrl.h"
 #include "skin/controls/static_ex.h"
+#include "skin/local_strings.h"
 
 class DataDirStruct;
 class ResStorage;
@@ -45,8 +46,6 @@ class IPlaylistOwner {
 class PlaylistDlg : public CSlideSon {
   Q_OBJECT
  public:
-  static constexpr int kListId = 1066;
-
   explicit PlaylistDlg(QWidget* owner);
   ~PlaylistDlg() override;
 
@@ -103,7 +102,7 @@ class PlaylistDlg : public CSlideSon {
 
   IPlaylistOwner* owner = nullptr;
   ResStorage* storage = nullptr;
-  std::uint16_t language = 1033;
+  std::uint16_t language = kLangEnglish;
   CSkinListCtrl list;
   SkinRecordingList rows{list};
   CStaticEx background;

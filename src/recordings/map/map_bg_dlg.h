@@ -8,6 +8,7 @@
 #include "recordings/map/map_panel_layout.h"
 #include "skin/controls/button_ex.h"
 #include "skin/controls/static_ex.h"
+#include "skin/local_strings.h"
 
 class MapDlg;
 class ResStorage;
@@ -41,7 +42,7 @@ class MapBGDlg : public CSlideSon {
   void dropEvent(QDropEvent* event) override;
 
   ResStorage* storage = nullptr;
-  std::uint16_t language = 1033;
+  std::uint16_t language = kLangEnglish;
   WindowHandle view = 0;
 
  private:

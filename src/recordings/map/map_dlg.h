@@ -11,6 +11,7 @@
 
 #include "platform/window_message.h"
 #include "recordings/map/map_page_base.h"
+#include "skin/local_strings.h"
 
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -28,7 +29,7 @@ class MapDlg : public QWebEngineView, public MapPageBase {
   // pageFile: the page's file; empty for map/map.html beside the program.
   // The page's own texts (notices, speed units) are in `language`.
   explicit MapDlg(QWidget* parent = nullptr, const QString& pageFile = QString(),
-                  std::uint16_t language = 1033);
+                  std::uint16_t language = kLangEnglish);
   ~MapDlg() override;
 
   // The main view and the handle of its position slider: a click on a route

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/command_ids.h"
 #include "platform/dialogs.h"
 #include "platform/native_path.h"
 #include "skin/controls/colour_ops.h"
@@ -53,12 +54,12 @@ RepairWaitDlg::RepairWaitDlg(QWidget* owner, const QString& path, std::uint16_t 
   setModal(true);
   setWindowTitle(QStringLiteral("Roavix"));
   label = new QLabel(this);
-  label->setObjectName(QString::number(kLabelId));
+  label->setObjectName(QString::number(ID_REPAIR_TEXT));
   label->setWordWrap(true);
   picture = new CPictureEx(this);
-  picture->setObjectName(QString::number(kPictureId));
+  picture->setObjectName(QString::number(ID_REPAIR_PICTURE));
   progress = new QProgressBar(this);
-  progress->setObjectName(QString::number(kProgressId));
+  progress->setObjectName(QString::number(ID_REPAIR_PROGRESS));
   progress->setRange(0, 100);
   progress->setValue(0);
   progress->setTextVisible(false);

@@ -24,10 +24,6 @@ class QTimer;
 class RepairWaitDlg : public QDialog, public MessageTarget {
   Q_OBJECT
  public:
-  // Control ids of the dialog's template.
-  static constexpr int kLabelId = 1006;
-  static constexpr int kPictureId = 1007;
-  static constexpr int kProgressId = 1067;
   static constexpr int kLabelString = 236;
   // The restore question: %1 the recording's name, %2 the backup's.
   static constexpr int kRestoreString = 242;
