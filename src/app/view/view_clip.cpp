@@ -10,6 +10,7 @@
 #include "app/child_view.h"
 #include "app/export/clip_controls.h"
 #include "app/export/tool_progress.h"
+#include "app/view/clip_strings.h"
 #include "imagetools/defog_dlg.h"
 #include "platform/dialogs.h"
 #include "platform/program_files.h"
@@ -17,11 +18,10 @@
 
 namespace {
 
-constexpr int kMarkInString = 325, kMarkOutString = 326, kClearMarksString = 327, kExportClipString = 328,
-              kExportBurnedString = 329, kBundleString = 330, kMarksString = 332, kExportingString = 333,
-              kBundlingString = 334, kExportFailedString = 336, kBundleFailedString = 337, kNoMarksString = 338,
-              kBundleFolderString = 339, kFolderExistsString = 341, kExportDefoggedString = 342,
-              kBundleClipString = 343;
+constexpr int kMarkInString = 325, kMarkOutString = 326, kClearMarksString = 327, kMarksString = 332,
+              kExportingString = 333, kBundlingString = 334, kExportFailedString = 336, kBundleFailedString = 337,
+              kNoMarksString = 338, kBundleFolderString = 339, kFolderExistsString = 341,
+              kExportDefoggedString = 342, kBundleClipString = 343;
 // The whole of a recording whose length is not known: the tool ends the clip
 // at the recording's end.
 constexpr double kWholeRecordingSeconds = 24 * 3600;

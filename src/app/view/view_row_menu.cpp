@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 #include "app/child_view.h"
+#include "app/view/clip_strings.h"
+#include "imagetools/image_save_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/program_files.h"
 #include "skin/local_strings.h"
@@ -16,8 +18,7 @@
 namespace {
 
 constexpr int kPlayString = 285, kShowFolderString = 286, kExportGpxString = 287, kExportCsvString = 288,
-              kRemoveString = 289, kExportFailedString = 290, kFileExistsString = 205, kExportClipString = 328,
-              kExportBurnedString = 329, kBundleString = 330;
+              kRemoveString = 289, kExportFailedString = 290;
 constexpr int kToolTimeoutMs = 30000;
 
 // The track of a recording in a format, from the companion tool; empty with
