@@ -149,10 +149,10 @@ TEST_F(ClipExportTest, TheKeysMarkTheClipAcrossTheTripAndTheSliderShowsTheMarks)
   QMenu* clipMenu = view->BuildClipMenu();
   const QList<QAction*> entries = clipMenu->actions();
   EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](QAction* a) {
-    return a->text() == LoadLocalString(342, 1033).arg(0) && !a->isEnabled();
+    return a->text() == LoadLocalString(342, kLangEnglish).arg(0) && !a->isEnabled();
   }));
   EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](QAction* a) {
-    return a->text() == LoadLocalString(343, 1033) && a->isEnabled();
+    return a->text() == LoadLocalString(343, kLangEnglish) && a->isEnabled();
   }));
   delete clipMenu;
 
@@ -176,7 +176,7 @@ TEST_F(ClipExportTest, TheKeysMarkTheClipAcrossTheTripAndTheSliderShowsTheMarks)
   Key(Qt::Key_O);
   dialogs.Answer(target.filePath("none.mp4"));
   view->ExportClip(-1, false);
-  EXPECT_EQ(dialogs.MessageTexts().value(0), LoadLocalString(338, 1033));
+  EXPECT_EQ(dialogs.MessageTexts().value(0), LoadLocalString(338, kLangEnglish));
   EXPECT_FALSE(QFileInfo::exists(target.filePath("none.mp4")));
   view->ClearClipMarks();
   EXPECT_FALSE(view->ClipStrip()->isVisible());
@@ -238,7 +238,7 @@ TEST_F(ClipExportTest, TheRowMenuExportsAClipAndACancelLeavesNothing) {
   dialogs.Answer(target.filePath("whole.mp4"));
   RowMenu(1, Action::ExportClip);
   ASSERT_EQ(dialogs.MessageTexts().size(), 1);
-  EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(LoadLocalString(336, 1033) + "\nroavix-tool: "))
+  EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(LoadLocalString(336, kLangEnglish) + "\nroavix-tool: "))
       << dialogs.MessageTexts()[0].toStdString();
   EXPECT_EQ(Left(target.path()), (QStringList{"whole.gpx", "whole.mp4"}));
 }
@@ -265,7 +265,7 @@ TEST_F(ClipExportTest, TheRowMenuMakesTheTripsEvidenceBundleAtTheSecondOnScreen)
   RowMenu(0, CChildView::RowMenuAction::EvidenceBundle);
   EXPECT_EQ(runs.size(), 1u);
   ASSERT_EQ(dialogs.MessageTexts().size(), 1);
-  EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(LoadLocalString(341, 1033)));
+  EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(LoadLocalString(341, kLangEnglish)));
 
   // Cancelled as it starts: no folder is left.
   view->onToolJob = [&](ToolJob& job) { job.Cancel(); };

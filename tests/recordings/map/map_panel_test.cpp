@@ -28,7 +28,7 @@ class MapPanelTest : public BuiltSkinTest {
     frame.resize(800, 500);
     frame.show();
     panel = std::make_unique<MapBGDlg>(&viewWidget);
-    panel->Build(view.Handle(), *storage, 1033);
+    panel->Build(view.Handle(), *storage, kLangEnglish);
     panel->show();
   }
 
