@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# scripts/check-layers on this tree, then on copies of src/ with one include
-# planted each: the upward ones and a new library without a place must fail
-# naming the file, the allowed one must pass.
+# scripts/check-layers on this tree, then on copies of src/ with one line
+# planted each: an upward include, an include of a library not linked, a file
+# built by another folder's CMakeLists.txt and a new library without a place
+# must fail naming the file; the allowed includes must pass.
 #   check_layers_test.sh TOP
 set -uo pipefail
 top=$1
@@ -21,7 +22,9 @@ cases=(
   'engine/engine.h|#include "recordings/recording_file.h"|1|src/engine/engine.h (roavix_engine, engine)'
   'skin/controls/painter.cpp|#include "skin/res_storage.h"|0|'
   'app/view/view_playback.cpp|#include "app/playback/player.h"|0|'
-  'tool/cmd_probe.cpp|#include "app/child_view.h"|0|'
+  'tool/burn_export.cpp|#include "app/playback/player.h"|0|'
+  'recordings/recording_list.cpp|#include "recordings/map/map_texts.h"|1|includes recordings/map/map_texts.h (roavix_map_core, recordings), which roavix_recordings_core does not link'
+  'recordings/CMakeLists.txt|target_sources(roavix_recordings_ui PRIVATE map/map_tiles.cpp)|1|src/recordings/map/map_tiles.cpp is built into roavix_recordings_ui by src/recordings/CMakeLists.txt'
   'skin/CMakeLists.txt|add_library(roavix_extra STATIC aes.cpp)|1|CMake builds roavix_extra, which has no place'
 )
 for entry in "${cases[@]}"; do
