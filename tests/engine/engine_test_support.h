@@ -16,6 +16,7 @@
 #include "engine/engine_clock.h"
 #include "render/software_render_impl.h"
 #include "render/video_target.h"
+#include "support/event_wait.h"
 
 // Made by the engine_fixtures set-up test, in the tests' working folder.
 inline QString FixtureFile(const QString& name) { return QDir::current().filePath("engine_fixtures/" + name); }
@@ -55,15 +56,7 @@ class EngineSuite : public ::testing::Test {
 };
 
 // True once pred holds; false after timeoutMs.
-inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) { return RunEventsUntil(pred, timeoutMs); }
 
 // Waits until count() has not changed for quietMs; gives the last value.
 inline long long WaitQuiet(const std::function<long long()>& count, int quietMs, int timeoutMs = 10000) {

@@ -1,6 +1,6 @@
 #pragma once
 // Runs the Qt event loop (timers, posted events) until a condition holds.
-#include <QApplication>
+#include <QCoreApplication>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -10,7 +10,7 @@ inline bool RunEventsUntil(const std::function<bool()>& pred, int timeoutMs = 20
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!pred()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;

@@ -3,7 +3,6 @@
 // page, running script in it, a log of its requests, a test drive and a
 // folder of tiles around it.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QMutex>
@@ -20,19 +19,13 @@
 #include "recordings/map/map_dlg.h"
 #include "recordings/map/map_texts.h"
 #include "skin/local_strings.h"
+#include "support/event_wait.h"
 
 
 // A guard against a page that never answers; no test measures time.
 inline constexpr int kPatienceMs = 60000;
 
-inline bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(kPatienceMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+inline bool WaitFor(const std::function<bool()>& done) { return RunEventsUntil(done, kPatienceMs); }
 
 inline QVariant Eval(MapDlg& map, const QString& script) {
   QVariant result;

@@ -1,6 +1,5 @@
 // The animated picture: taking GIFs apart, the animation thread and its stop.
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "skin/controls/control_test_support.h"
 #include "skin/controls/picture_ex.h"
 #include "skin/gif_blocks.h"
+#include "support/event_wait.h"
 
 namespace {
 
@@ -30,13 +30,7 @@ GifFrameData Frame(int left, int top, int w, int h, std::uint8_t index, int dela
 // broken thread from hanging the test.
 template <typename Condition>
 bool WaitFor(Condition condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > 20000) return false;
-    QTest::qWait(5);
-  }
-  return true;
+  return RunEventsUntil(condition, 20000);
 }
 
 TEST(GifBlocks, FramesWithTheirOffsetsDelaysAndDisposal) {
