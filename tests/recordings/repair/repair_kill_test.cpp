@@ -61,13 +61,7 @@ class RepairKill : public testing::Test {
     path = folder / kName;
     backup = RepairBackupPath(path);
     temp = RepairTempPath(path);
-    SyntheticRecording rec;
-    while (rec.bytes.size() < 3 * 1024 * 1024) {
-      rec.Key(60000);
-      for (int i = 0; i < 14; ++i) rec.Picture(0x30, 20000 + 91 * i).Audio(300 + i);
-      rec.Text();
-    }
-    original = rec.bytes;
+    original = MakeRecordingOfSize(3 * 1024 * 1024).bytes;
   }
 
   void Fresh() {

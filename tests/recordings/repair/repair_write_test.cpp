@@ -24,17 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr const char* kName = "0101123000012.mp4";
 
 
-// About `size` bytes of recording with audio and text.
-SyntheticRecording MakeRecording(std::size_t size) {
-  SyntheticRecording rec;
-  while (rec.bytes.size() < size) {
-    rec.Key(60000);
-    for (int i = 0; i < 14; ++i) rec.Picture(0x30, 20000 + 91 * i).Audio(300 + i);
-    rec.Text();
-  }
-  return rec;
-}
-
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -59,7 +48,7 @@ class RepairWrite : public testing::Test {
     folder = dir.path().toStdString();
     path = folder / kName;
     backup = folder / (std::string("original_") + kName);
-    original = MakeRecording(6 * 1024 * 1024).bytes;
+    original = MakeRecordingOfSize(6 * 1024 * 1024).bytes;
     Write(path, original);
   }
   static void Write(const fs::path& to, const Bytes& bytes) {

@@ -107,3 +107,15 @@ class RecordingProgress : public RepairProgress {
   bool cancel = false;
   void (*onProgress)(int calls) = nullptr;
 };
+
+// About `size` bytes of recording: groups of a key frame, fourteen pictures
+// with their sound, and a text sample.
+inline SyntheticRecording MakeRecordingOfSize(std::size_t size) {
+  SyntheticRecording rec;
+  while (rec.bytes.size() < size) {
+    rec.Key(60000);
+    for (int i = 0; i < 14; ++i) rec.Picture(0x30, 20000 + 91 * i).Audio(300 + i);
+    rec.Text();
+  }
+  return rec;
+}
