@@ -2,10 +2,12 @@
 // settles after a seek, converts each picture to the surface format, uploads
 // it and hands it to the display side through the picture queue
 // (picture_queue.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
@@ -190,12 +192,23 @@ int PictureStride(int width) { return FFALIGN(width * SlotBytesPerPixel(), 64); 
 
 std::size_t PictureBytes(QSize size) { return static_cast<std::size_t>(PictureStride(size.width())) * size.height(); }
 
+// Threads of the converter for pictures of this size: one up to 1280x720,
+// where slices on more threads only cost more CPU time in all (each slice
+// scales the rows at its edges again, and every picture wakes them all) and
+// one thread converts a picture well within the interval between pictures
+// at 4x; one more per further 1280x720, so that a large window keeps up too.
+int ScaleThreads(QSize size) {
+  constexpr std::int64_t kPixelsPerThread = 1280 * 720;
+  const std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
+  const std::int64_t wanted = std::max<std::int64_t>(1, (pixels + kPixelsPerThread - 1) / kPixelsPerThread);
+  return static_cast<int>(std::min<std::int64_t>(wanted, std::max(1, av_cpu_count())));
+}
+
 }  // namespace
 
 // Converts the frame to the surface format at the slot's picture size into
 // the slot's buffer. The converter is made again only when its input or
-// output size changes; it works on slices of the picture on several threads,
-// which is what keeps a 1080p recording at 4x within one picture interval.
+// output size changes.
 static int ConvertPicture(VideoState* vs, AVFrame* frame, PictureSlot& slot) {
   const AVPixelFormat outFormat = rgbMode ? converterFormat : AV_PIX_FMT_YUYV422;
   if (!vs->scaler || vs->scalerWidth != frame->width || vs->scalerHeight != frame->height ||
@@ -210,7 +223,7 @@ static int ConvertPicture(VideoState* vs, AVFrame* frame, PictureSlot& slot) {
     av_opt_set_int(vs->scaler, "dsth", slot.height, 0);
     av_opt_set_int(vs->scaler, "dst_format", outFormat, 0);
     av_opt_set_int(vs->scaler, "sws_flags", ScaleFlags(frame->width, frame->height, QSize(slot.width, slot.height)), 0);
-    av_opt_set_int(vs->scaler, "threads", 0, 0);  // one per core
+    av_opt_set_int(vs->scaler, "threads", ScaleThreads(QSize(slot.width, slot.height)), 0);
     if (sws_init_context(vs->scaler, nullptr, nullptr) < 0) {
       sws_freeContext(vs->scaler);
       vs->scaler = nullptr;
