@@ -13,7 +13,8 @@
 #   4. 4x: the viewer on both recordings (pictures painted), mpv on the long one;
 #   5. seeks (SEEKS, 40): slider release -> target picture painted in the
 #      viewer, command -> playback-restart in mpv, on PIN6's and PIN2's cores;
-#   6. the viewer paused and with nothing open (CPU over 10 s).
+#   6. the viewer paused and with nothing open (CPU over 10 s once settled, and over
+#      the 10 s before, while the web engine settles after its page loaded).
 # Usage: bench/viewer_bench.sh [BUILD_DIR] [SECONDS]  (default: build, 60 s)
 # Environment: PIN6 (default 0-5), PIN2 (default 0-1), SEEKS (default 40).
 set -euo pipefail
@@ -154,8 +155,13 @@ for cores in ("6", "2"):
     print(f"per seek, {cores} cores, viewer: {v['seekLatenciesMs']}; landings {v['seekLandingsMs']}")
     print(f"per seek, {cores} cores, mpv: {m['list']}")
 print()
-for name, key, span in (("paused", "paused", "pausedSeconds"), ("idle, nothing open", "idle", "idleSeconds")):
+for name, key, span, start in (("paused", "paused", "pausedSeconds", 1), ("idle, nothing open", "idle", "idleSeconds", 2)):
     r = load(key)
-    print(f"viewer {name}: {100 * r['cpuSeconds'] / r[span]:.2f} % of one core (process tree), "
-          f"X server {100 * r['xCpuSeconds'] / r[span]:.2f} %")
+    s = r[span]
+    since = "the pause" if key == "paused" else "the window showed"
+    for when, cpu, x in ((f"settled, {start + s:.0f}-{start + 2 * s:.0f} s after {since}", "settledCpuSeconds",
+                          "settledXCpuSeconds"),
+                         (f"{start}-{start + s:.0f} s after {since}", "cpuSeconds", "xCpuSeconds")):
+        print(f"viewer {name} ({when}): {100 * r[cpu] / s:.2f} % of one core (process tree), "
+              f"X server {100 * r[x] / s:.2f} %")
 PY

@@ -10,8 +10,11 @@
 //   videoWidth, videoHeight (the video area in device pixels, to size a peer's window alike)
 //   seekLatenciesMs, seekLandingsMs (slider release -> first painted picture near the
 //     target; that picture's time minus the target), seekFailures, and their median and worst
-//   with --paused S or --idle S instead of playing: the CPU over S seconds paused after
-//     a second of playing, or with nothing open
+//   with --paused S or --idle S instead of playing: the CPU over S seconds paused from a
+//     second after a second of playing, or with nothing open from 2 s after the window
+//     showed (cpuSeconds, xCpuSeconds: the web engine is still settling after its page
+//     and the route's fit), then over the S seconds after those, once it has settled
+//     (settledCpuSeconds, settledXCpuSeconds)
 // Usage: viewer_play_bench FILE [--speed 1|2|3|4] [--seeks N] [--no-map] [--tiles DIR]
 //          [--x-pid PID] [--paused S | --idle S]
 // Run it under an X server with QT_QPA_PLATFORM=xcb; --no-map hides the map panel, to
@@ -40,6 +43,7 @@ extern "C" {
 #include <sstream>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 #include "app/child_view.h"
@@ -87,7 +91,11 @@ bool ReadProcess(long pid, ProcessTimes* times) {
 
 // CPU seconds of this process and all of its descendants now alive (the web
 // engine's renderer and GPU processes), plus those of the children that ended.
-double TreeCpuSeconds() {
+// The look through /proc costs this process a few milliseconds: a span at
+// rest reads its own CPU after that look at its start (the default) and
+// before it at its end (ownFirst), to leave the look out.
+double TreeCpuSeconds(bool ownFirst = false) {
+  const double own = ownFirst ? CpuSeconds() : 0;
   std::map<long, ProcessTimes> all;
   if (DIR* proc = opendir("/proc")) {
     while (dirent* entry = readdir(proc)) {
@@ -99,7 +107,7 @@ double TreeCpuSeconds() {
     closedir(proc);
   }
   std::vector<long> tree{static_cast<long>(getpid())};
-  double cpu = CpuSeconds();
+  double cpu = ownFirst ? own : CpuSeconds();
   rusage ended{};
   getrusage(RUSAGE_CHILDREN, &ended);
   cpu += ended.ru_utime.tv_sec + ended.ru_utime.tv_usec / 1e6 + ended.ru_stime.tv_sec + ended.ru_stime.tv_usec / 1e6;
@@ -243,13 +251,17 @@ int main(int argc, char* argv[]) {
       QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
       loop.exec();
     };
-    // The CPU of the tree and of the X server over that many seconds at rest.
+    // The CPU of the tree and of the X server over that many seconds at rest,
+    // then over as many again once the web engine has settled.
     auto restFor = [&](const char* name, double seconds) {
-      const double cpu = TreeCpuSeconds(), x = ProcessCpuSeconds(xPid);
-      idleFor(seconds);
       report[name] = seconds;
-      report["cpuSeconds"] = TreeCpuSeconds() - cpu;
-      report["xCpuSeconds"] = ProcessCpuSeconds(xPid) - x;
+      for (const auto& [cpuKey, xKey] : {std::pair{"cpuSeconds", "xCpuSeconds"},
+                                         std::pair{"settledCpuSeconds", "settledXCpuSeconds"}}) {
+        const double cpu = TreeCpuSeconds(), x = ProcessCpuSeconds(xPid);
+        idleFor(seconds);
+        report[cpuKey] = TreeCpuSeconds(true) - cpu;
+        report[xKey] = ProcessCpuSeconds(xPid) - x;
+      }
     };
 
     if (idleSeconds > 0) {
