@@ -140,8 +140,46 @@ int OpenAudioDevice(VideoState* vs, const AudioParams& wanted) {
   return 0;
 }
 
+namespace {
+
+// Paused, the callback holds the device's thread (and the device's lock)
+// instead of letting it take a buffer of silence about 47 times a second.
+// Play, a step and the close wake the engine after they changed what this
+// looks at; calls that take the device's lock go through DeviceCall.
+bool CallbackMayRest(VideoState* vs) {
+  return vs->paused.load() && !vs->abortRequest.load() && !vs->audioQueue.abortRequest.load() &&
+         vs->audioDeviceCalls.load() == 0;
+}
+
+// True when the callback rested.
+bool RestWhilePaused(VideoState* vs) {
+  bool rested = false;
+  for (std::uint64_t seen = EngineWakeSeen(); CallbackMayRest(vs); seen = EngineWakeSeen()) {
+    EngineWaitForWake(seen);
+    rested = true;
+  }
+  return rested;
+}
+
+// Runs an SDL call that takes the device's lock, letting a resting callback
+// go first; the device takes silence while the call waits for the lock.
+template <typename Call>
+void DeviceCall(VideoState* vs, Call call) {
+  vs->audioDeviceCalls.fetch_add(1);
+  WakeEngine();
+  call();
+  vs->audioDeviceCalls.fetch_sub(1);
+}
+
+}  // namespace
+
+void PauseAudioOutput(VideoState* vs, int pause) {
+  if (vs->audioDevice && SDL_GetAudioDeviceStatus(vs->audioDevice) != (pause ? SDL_AUDIO_PAUSED : SDL_AUDIO_PLAYING))
+    DeviceCall(vs, [&] { SDL_PauseAudioDevice(vs->audioDevice, pause); });
+}
+
 void CloseAudioOutput(VideoState* vs) {
-  if (vs->audioDevice) SDL_CloseAudioDevice(vs->audioDevice);
+  if (vs->audioDevice) DeviceCall(vs, [&] { SDL_CloseAudioDevice(vs->audioDevice); });
   vs->audioDevice = 0;
   swr_free(&vs->resampler);
   DropTempo(vs);
@@ -427,6 +465,14 @@ int DecodeAudioBlock(VideoState* vs) {
 
 void FillAudio(void* opaque, std::uint8_t* stream, int length) {
   auto* vs = static_cast<VideoState*>(opaque);
+  if (RestWhilePaused(vs)) {
+    // The picture stood still from the pause on, while the sound went on to
+    // the end of the last buffer handed over: the rest of its block is
+    // dropped and the next one lined up with the picture, as at a start.
+    vs->audioDataIndex = vs->audioDataSize;
+    vs->audioSkipBytes = vs->audioLeadSilenceBytes = 0;
+    vs->audioAligning = true;
+  }
   // The device buffer arrives uninitialised: silence first, then mix into it.
   std::memset(stream, 0, static_cast<std::size_t>(std::max(length, 0)));
   const AudioParams& target = vs->targetParams;

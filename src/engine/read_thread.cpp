@@ -70,11 +70,6 @@ void RestOrWait(VideoState* vs, int ms) {
   EngineWaitForWake(seen, AtRest(vs) ? -1 : ms);
 }
 
-void PauseAudioOutput(VideoState* vs, int pause) {
-  if (vs->audioDevice && SDL_GetAudioDeviceStatus(vs->audioDevice) != (pause ? SDL_AUDIO_PAUSED : SDL_AUDIO_PLAYING))
-    SDL_PauseAudioDevice(vs->audioDevice, pause);
-}
-
 // A device left for later (see OpenStreamDecoder) is opened once the state
 // took over, as soon as the one before it let the device go; without one
 // after a while the recording plays on without sound.

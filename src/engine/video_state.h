@@ -181,6 +181,7 @@ struct VideoState {
   std::atomic<long long> audioBytesDelivered{0};  // bytes handed to the device, silence included
   std::atomic<unsigned> audioCallbackSequence{0};  // odd while audioCallbackTime and the start byte change
   std::atomic<long long> audioCallbackStartByte{0};  // audioBytesDelivered when the last callback began
+  std::atomic<int> audioDeviceCalls{0};  // calls waiting for the device's lock, which a paused callback holds
   // After each start the sound waits for the first picture, then begins at
   // the sample that is due with it: samples before are dropped (skipBytes of
   // the first block), a gap before the first sample is played as silence.
@@ -280,6 +281,9 @@ int ChooseAudioFormat(const AVCodecContext* decoder, AudioParams* wanted);
 int OpenAudioDevice(VideoState* vs, const AudioParams& wanted);
 int DecodeAudioBlock(VideoState* vs);
 void FillAudio(void* opaque, std::uint8_t* stream, int length);
+// Pauses (1) or resumes (0) the device itself, as at the end of a recording
+// and after a seek; paused playing only rests the callback.
+void PauseAudioOutput(VideoState* vs, int pause);
 void CloseAudioOutput(VideoState* vs);
 
 // clocks.cpp

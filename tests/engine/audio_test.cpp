@@ -1,7 +1,7 @@
 // Sound through SDL's disk driver, which writes what the device plays to a
 // file: volume, silence while paused and below half or above twice speed,
 // the pitch and length of the sound at half and twice speed, sound in step
-// with the picture after the open, after a seek and at each speed with
+// with the picture after the open, a seek and a pause, and at each speed with
 // sound; and the device's channel layout for 1 to 8 decoder channels.
 #include <gtest/gtest.h>
 
@@ -108,18 +108,22 @@ TEST_F(AudioTest, SilentWhilePausedAndBelowHalfOrAboveTwiceSpeed) {
   struct Case {
     const char* name;
     std::function<void(VideoState*)> setUp;
+    bool deviceRests;  // the device takes nothing more, not even silence (the close lets it go)
   };
   const Case cases[] = {
-      {"paused", [](VideoState* vs) { EnginePause(vs); }},
-      {"speed 3", [](VideoState* vs) { EngineSetSpeed(vs, 3, true); }},
-      {"speed 4", [](VideoState* vs) { EngineSetSpeed(vs, 4, true); }},
-      {"speed 1/3", [](VideoState* vs) { EngineSetSpeed(vs, 3, false); }},
-      {"speed 1/4", [](VideoState* vs) { EngineSetSpeed(vs, 4, false); }},
+      {"paused", [](VideoState* vs) { EnginePause(vs); }, true},
+      {"speed 3", [](VideoState* vs) { EngineSetSpeed(vs, 3, true); }, false},
+      {"speed 4", [](VideoState* vs) { EngineSetSpeed(vs, 4, true); }, false},
+      {"speed 1/3", [](VideoState* vs) { EngineSetSpeed(vs, 3, false); }, false},
+      {"speed 1/4", [](VideoState* vs) { EngineSetSpeed(vs, 4, false); }, false},
   };
   for (const Case& c : cases) {
     std::size_t setUpAt = 0;
     const auto samples = Play(128, 1.0, c.setUp, &setUpAt);
-    ASSERT_GT(samples.size(), setUpAt + kSamplesPerSecond / 2) << c.name;  // the device kept running
+    if (c.deviceRests)  // a buffer or two the device was taking, and one at the close
+      EXPECT_LT(samples.size(), setUpAt + kSamplesPerSecond / 5) << c.name;
+    else
+      ASSERT_GT(samples.size(), setUpAt + kSamplesPerSecond / 2) << c.name;  // the device kept running
     EXPECT_GT(Peak(samples, 0, setUpAt), 0) << c.name;  // sound before
     // Silence once the blocks already handed to the device have played.
     EXPECT_EQ(Peak(samples, setUpAt + kSamplesPerSecond / 5, samples.size()), 0) << c.name;
@@ -353,31 +357,51 @@ class SoundAndPictures {
   static constexpr double kTempoPlacement = 0.012;
 };
 
-TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenAndAfterASeek) {
+TEST_F(AudioTest, SoundLinesUpWithThePictureAfterTheOpenASeekAndAPause) {
   // The recording is silent but for a short burst every half second (on
-  // every 15th picture); the pictures from half a second after the open or
-  // the seek on count.
+  // every 15th picture); the pictures from a second after the open or the
+  // seek on count, and after a pause of half a second, from a quarter of a
+  // second after play: the sound goes on from where it stood, at once.
   SoundAndPictures run(dir.filePath("bursts.raw"));
   VideoState* vs = run.state();
   ASSERT_NE(vs, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return run.Played(0, kSettle + 1.1); }, 10000));
-  EngineSeekFraction(vs, 0.5);
+  EnginePause(vs);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double played = WallClock();
+  EnginePlay(vs);
+  constexpr double kAfterPlay = 0.25;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto shown = run.Shown();
+        return shown.back().shownTime - run.LatestStartAfter(played).first >= kAfterPlay + 1.1;
+      },
+      10000));
+  EngineSeekFraction(vs, 0.6);
   ASSERT_TRUE(WaitUntil([&] { return run.Played(1, kSettle + 1.1); }, 10000));
   ASSERT_TRUE(run.Close());
   const std::vector<ShownWithSound> shown = run.Shown();
-  for (std::uint64_t seeks : {0u, 1u}) {
-    SCOPED_TRACE(seeks ? "after the seek" : "after the open");
+  struct Case {
+    const char* name;
+    std::uint64_t seeks;
+    double after;  // the first picture shown after this counts as the start
+    double settle;
+  };
+  const Case cases[] = {{"after the open", 0, 0, kSettle}, {"after the pause", 0, played, kAfterPlay},
+                        {"after the seek", 1, 0, kSettle}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     // Each picture's moment on screen jitters on a busy machine; the
     // sound runs on evenly: the middle of the differences counts.
     double first = -1;
     for (const ShownWithSound& s : shown)
-      if (s.seeks == seeks) {
+      if (s.seeks == c.seeks && s.shownTime >= c.after) {
         first = s.shownTime;
         break;
       }
     const auto picked = [&](const ShownWithSound& s) {
       const double since = s.shownTime - first;
-      return s.seeks == seeks && since >= kSettle && since <= kSettle + 1.0;
+      return s.seeks == c.seeks && since >= c.settle && since <= c.settle + 1.0;
     };
     const double median = run.MedianDifference(picked, first);
     ASSERT_FALSE(std::isnan(median)) << "too few pictures with sound";
