@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -218,6 +219,14 @@ class ExactPausedTest : public PlaybackTest {
     Rest();
   }
 
+  // Gives fn's requests with the event thread held (it takes the state
+  // lock for each event), so a play in fn is still pending when the next
+  // request comes, however the threads are scheduled.
+  static void WithEventsHeld(const std::function<void()>& fn) {
+    std::lock_guard live(engine_wide::liveStateLock);
+    fn();
+  }
+
   static constexpr double kFrame = 1.0 / 30;
   ManualClock clock;
   std::mutex lock;
@@ -253,14 +262,18 @@ TEST_F(ExactPausedTest, APauseOrAStepRightAfterPlayIsNotUndoneByIt) {
   const std::size_t before = Count();
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    EnginePlay(vs);
-    EnginePause(vs);
+    WithEventsHeld([this] {
+      EnginePlay(vs);
+      EnginePause(vs);
+    });
     EXPECT_EQ(Rest(), before);
     EXPECT_TRUE(EngineIsPaused(vs));
   }
   const double from = Last().pts;
-  EnginePlay(vs);
-  EngineStep(vs);
+  WithEventsHeld([this] {
+    EnginePlay(vs);
+    EngineStep(vs);
+  });
   ASSERT_TRUE(WaitUntil([&] { return Count() > before; }, 5000));
   EXPECT_EQ(Rest(), before + 1);
   EXPECT_TRUE(EngineIsPaused(vs));
