@@ -68,6 +68,17 @@ void TogglePause(VideoState* vs) {
   WakeEngine();
 }
 
+void CarryOutPlay(VideoState* vs) {
+  if (!vs->resumePending) return;  // a pause or a step came after the play
+  vs->resumePending = false;
+  const double now = WallClock();
+  // The clock of the picture on screen goes on from where it stood.
+  if (vs->paused.load()) vs->videoCurrentPtsDrift = vs->videoCurrentPts.load() - now;
+  vs->paused = 0;
+  vs->frameTimer = now;
+  WakeEngine();
+}
+
 // Waiting to take over, or paused with no picture waiting (one after a seek
 // or a step would be) and no rebuild of the renderer counting events: a
 // refresh would do nothing, so the refresh thread sleeps until woken.

@@ -29,6 +29,18 @@ constexpr int kFullScreenOverlayId = 1;
 
 bool engineStarted = false;
 
+// Locks the pause state of vs or, once vs has handed over, of the state
+// that took over: the caller's pointer can be a moment behind a hand-over,
+// and what it asks for is meant for the recording that plays on.
+VideoState* LockPauseState(VideoState* vs, std::unique_lock<std::mutex>& guard) {
+  for (;;) {
+    guard = std::unique_lock(vs->pauseLock);
+    if (!vs->handedOver.load()) return vs;
+    guard.unlock();
+    vs = vs->successor;
+  }
+}
+
 // Sets the speed. Back at a speed with sound from one without, the sound of
 // the place on screen is gone (the read thread dropped it and read on), so
 // the recording is sought to the picture on screen: the sound starts again
@@ -159,9 +171,10 @@ void EngineClose(VideoState* vs) {
 
 void EnginePlay(VideoState* vs) {
   if (!vs) return;
-  SetSpeed(vs, 1.0);
   {
-    std::lock_guard guard(vs->pauseLock);
+    std::unique_lock<std::mutex> guard;
+    vs = LockPauseState(vs, guard);
+    SetSpeed(vs, 1.0);
     vs->step = 0;
     vs->resumePending = true;
   }
@@ -174,7 +187,8 @@ void EnginePlay(VideoState* vs) {
 void EnginePause(VideoState* vs) {
   if (!vs) return;
   {
-    std::lock_guard guard(vs->pauseLock);
+    std::unique_lock<std::mutex> guard;
+    vs = LockPauseState(vs, guard);
     vs->resumePending = false;  // a play just before still pending stays undone
     vs->paused = 1;
   }
@@ -184,12 +198,14 @@ void EnginePause(VideoState* vs) {
 
 void EngineStep(VideoState* vs) {
   if (!vs) return;
-  SetSpeed(vs, 1.0);
-  vs->noWait = 1;
-  // The request goes up before the decoder is let go: set after it, the
-  // decoder could queue a picture or two first and the step would overshoot.
   {
-    std::lock_guard guard(vs->pauseLock);
+    std::unique_lock<std::mutex> guard;
+    vs = LockPauseState(vs, guard);
+    SetSpeed(vs, 1.0);
+    vs->noWait = 1;
+    // The request goes up before the decoder is let go: set after it, the
+    // decoder could queue a picture or two first and the step would
+    // overshoot.
     vs->resumePending = false;  // the step pauses again, whatever play came before
     // A picture already with the display (one a seek just found, say) is
     // not the step's.

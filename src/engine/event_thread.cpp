@@ -82,14 +82,7 @@ void EventLoop() {
     } else if (code == EventResume) {
       WithLiveState(event, [](VideoState* vs) {
         std::lock_guard guard(vs->pauseLock);
-        if (!vs->resumePending) return;  // a pause or a step came after the play
-        vs->resumePending = false;
-        const double now = WallClock();
-        // The clock of the picture on screen goes on from where it stood.
-        if (vs->paused.load()) vs->videoCurrentPtsDrift = vs->videoCurrentPts.load() - now;
-        vs->paused = 0;
-        vs->frameTimer = now;
-        WakeEngine();
+        CarryOutPlay(vs);
       });
     } else if (code == EventFinished) {
       WithLiveState(event, [](VideoState* vs) {

@@ -44,15 +44,24 @@ bool HandOverIfDue(VideoState* vs) {
   VideoState* next = vs->follower.load();
   if (!next || !LastPictureShown(vs)) return false;
   next->speed = vs->speed.load();
-  next->paused = vs->paused.load();
   next->showOnPrimary = vs->showOnPrimary.load();
   // Its first picture is due one picture time after the last one shown.
   next->frameTimer = vs->frameTimer.load();
   next->frameLastDuration = vs->frameLastDuration.load();
-  // The flags before the follower is let go: the read thread of vs looks at
-  // either to leave the volume alone.
-  vs->successor = next;
-  vs->handedOver = 1;
+  {
+    // A pause or a play given to vs from here on goes to next (see
+    // EnginePlay); one given before is next's too, a play still pending
+    // included: its event, addressed to vs, would find vs no longer live.
+    std::lock_guard oldGuard(vs->pauseLock);
+    std::lock_guard newGuard(next->pauseLock);
+    next->paused = vs->paused.load();
+    next->resumePending = vs->resumePending;
+    CarryOutPlay(next);
+    // The flags before the follower is let go: the read thread of vs looks
+    // at either to leave the volume alone.
+    vs->successor = next;
+    vs->handedOver = 1;
+  }
   vs->follower = nullptr;
   vs->abortRequest = 1;
   vs->audioQueue.Abort();  // what is left of its sound is not played over the next one's

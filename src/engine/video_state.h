@@ -292,6 +292,8 @@ double VideoClockNow(VideoState* vs);
 double MasterClockNow(VideoState* vs);
 void SetVideoClock(VideoState* vs, double pts, std::int64_t pos);
 void TogglePause(VideoState* vs);
+// Event thread, with vs->pauseLock held: the play still pending, if any.
+void CarryOutPlay(VideoState* vs);
 void RefreshLoop(VideoState* vs);
 void RefreshPicture(VideoState* vs);
 void ShowPicture(VideoState* vs);

@@ -184,6 +184,65 @@ TEST_F(FollowOnTest, ClosingBeforeTheEndFreesTheFollowerToo) {
   EXPECT_GE(EnginePositionUs(vs), 0);
 }
 
+// A play or a pause given about when the next recording takes over is
+// meant for it: given while the take-over is still to come (a play is
+// carried out later, on the event thread), or to the recording that has just
+// handed over (the caller's pointer a moment behind).
+TEST_F(FollowOnTest, APlayOrAPauseAtTheTakeOverHoldsForTheNextRecording) {
+  enum class When { PendingAtTakeOver, AfterTakeOver };
+  struct Case {
+    const char* name;
+    bool play;  // else a pause
+    When when;
+  };
+  for (const Case& c : {Case{"play pending", true, When::PendingAtTakeOver},
+                        Case{"play after", true, When::AfterTakeOver},
+                        Case{"pause after", false, When::AfterTakeOver}}) {
+    SCOPED_TRACE(c.name);
+    vs = OpenRecordingFile(TripFile("0101124000011.mp4"));
+    ASSERT_NE(vs, nullptr);
+    VideoState* next = OpenNext(vs, "0101124000012.mp4");
+    ASSERT_NE(next, nullptr);
+    // Up to the last picture, which waits, the decoder drained; paused
+    // there for a play.
+    const std::size_t start = ShownSoFar().size();
+    PlayUntilShown(start + kPicturesPerRecording - 1);
+    ASSERT_TRUE(WaitUntil([&] { return PictureWaiting() && vs->videoDrained.load() && vs->readAtEnd.load(); }, 5000));
+    if (c.play) EnginePause(vs);
+    if (c.when == When::PendingAtTakeOver) {
+      // The event thread held, the last picture becomes due and its refresh
+      // is queued before the play: the take-over comes first.
+      {
+        std::lock_guard live(engine_wide::liveStateLock);
+        clock.Advance(0.5);
+        ASSERT_TRUE(WaitUntil([&] { return vs->refreshPending.load() != 0; }, 5000));
+        EnginePlay(vs);
+      }
+      ASSERT_TRUE(WaitUntil([&] { return vs->handedOver.load() != 0; }, 5000));
+    } else {
+      clock.Advance(0.5);
+      ASSERT_TRUE(WaitUntil([&] { return vs->handedOver.load() != 0; }, 5000));
+      if (c.play)
+        EnginePlay(vs);
+      else
+        EnginePause(vs);
+    }
+    vs = EngineAdvance(vs);
+    ASSERT_EQ(vs, next);
+    EXPECT_TRUE(WaitUntil([&] { return EngineIsPaused(vs) == !c.play; }, 5000));
+    // Playing, the next recording's pictures keep coming; paused, no more
+    // than those already decoded.
+    const std::size_t handed = ShownSoFar().size();
+    PlayUntilShown(handed + 20);
+    if (c.play)
+      EXPECT_GE(ShownSoFar().size(), handed + 20);
+    else
+      EXPECT_LE(ShownSoFar().size(), handed + 3);
+    EngineClose(vs);
+    vs = nullptr;
+  }
+}
+
 TEST_F(FollowOnTest, NoFollowerForNothingOrAMissingFile) {
   EXPECT_EQ(OpenNext(nullptr, "0101124000012.mp4"), nullptr);
   vs = OpenRecordingFile(TripFile("0101124000011.mp4"));
