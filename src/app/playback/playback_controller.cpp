@@ -55,7 +55,7 @@ void PlaybackController::CloseRecording(bool showPlay) {
     player.Close();
     if (showPlay) view.ShowPlay(true);
   }
-  map.RunScript(kShowNoticeScript);
+  if (!keepShown) map.RunScript(kShowNoticeScript);
   view.RepaintVideo();
   SetProgress(0);
   ShowPlayTime(-1);
@@ -100,7 +100,7 @@ void PlaybackController::StopPlayback() {
   pausedFlag = 1;
   currentIndex = -1;
   CloseRecording(true);
-  ShowSpeed(-1);
+  if (!keepShown) ShowSpeed(-1);
   catalogue.SetRememberedKey({});
   if (!currentKey.isEmpty()) {
     catalogue.FreeTrack(currentKey);

@@ -191,8 +191,14 @@ class PlaybackController {
   void ShowPlayTime(std::int64_t positionUs);
 
   // The trip (playback_trip.cpp). After an open: the trip of the row (kept,
-  // the one before, while its rows are where they were), its range and route.
-  void TakeTrip(int row, TripPlan kept);
+  // the one before, while its rows are where they were), its range and route;
+  // routeOnMap: the kept trip's route is on the map already.
+  void TakeTrip(int row, TripPlan kept, bool routeOnMap);
+  // The trip's route was handed to the map for the open recording.
+  bool TripRouteOnMap() const;
+  // An open within the playing trip that failed: the map's page and the
+  // speed readout of nothing open, which the switch held back.
+  void ShowNothingOpen();
   // Where on the time line (the trip's, else the recording's) and on the
   // slider a position of the open recording is.
   std::int64_t TripUs(std::int64_t positionUs) const;
@@ -250,4 +256,7 @@ class PlaybackController {
   int aheadTried = -1;  // the trip's recording whose next was opened ahead (or tried)
   QString tripRouteText, tripMarkerText, tripSpeedsScript;
   int tripGapSeconds = kTripGapSeconds;
+  // Switching to another recording of the trip: the close leaves the map and
+  // the speed readout as they are.
+  bool keepShown = false;
 };

@@ -1,5 +1,6 @@
 // Opening a recording of the list: checks, the repair offer, the track and
 // the map texts, then the player.
+#include <QScopeGuard>
 #include <sys/stat.h>
 #include <vector>
 
@@ -37,7 +38,12 @@ int PlaybackController::OpenRecording(int row) {
     return 0;
   }
 
-  // The trip playing goes on when the row is one of its recordings.
+  // The trip playing goes on when the row is one of its recordings. The
+  // viewer still plays that trip: the map keeps the trip's route and the
+  // speed its last reading until the new recording's first second.
+  keepShown = player.IsOpen() && trip.IndexOf(key) >= 0;
+  const bool routeOnMap = keepShown && TripRouteOnMap();
+  const auto closedUnlessOpened = qScopeGuard([this] { ShowNothingOpen(); });
   TripPlan kept = std::move(trip);
   StopPlayback();
   view.FocusView();
@@ -55,6 +61,7 @@ int PlaybackController::OpenRecording(int row) {
   {
     RecordingFile file;
     if (!file.Open(path)) {
+      ShowNothingOpen();
       view.LeaveFullScreen();
       Tell(file.Held() ? kStringInUse : kStringCannotOpen);
       return 0;
@@ -68,8 +75,9 @@ int PlaybackController::OpenRecording(int row) {
   // let go would otherwise be clamped to this one's).
   if (frames > 0) {
     if (kept.IndexOf(key) < 0) SetProgressRange(frames);
-  } else if (!OfferRepair(key, fullPath)) {
-    return 0;
+  } else {
+    ShowNothingOpen();
+    if (!OfferRepair(key, fullPath)) return 0;
   }
 
   LoadSamples(key);
@@ -82,6 +90,7 @@ int PlaybackController::OpenRecording(int row) {
     if (opened) player.SetShowOnPrimary(true);
   }
   if (!opened) {
+    ShowNothingOpen();
     view.LeaveFullScreen();
     Tell(kStringCannotPlay);
     return 0;
@@ -96,10 +105,18 @@ int PlaybackController::OpenRecording(int row) {
   host.StartTickTimer(kTickPeriodMs);
   host.KeepAwake(true);
   view.ShowPlay(false);
-  TakeTrip(row, std::move(kept));
+  keepShown = false;
+  TakeTrip(row, std::move(kept), routeOnMap);
   ShowPlayTime(0);
   list.Repaint();
   return 1;
+}
+
+void PlaybackController::ShowNothingOpen() {
+  if (!keepShown) return;
+  keepShown = false;
+  map.RunScript(kShowNoticeScript);
+  ShowSpeed(-1);
 }
 
 bool PlaybackController::OfferRepair(const QString& key, const QString& path) {

@@ -28,7 +28,7 @@ PlayerPath SplitForPlayer(const QString& path) {
 
 }  // namespace
 
-void PlaybackController::TakeTrip(int row, TripPlan kept) {
+void PlaybackController::TakeTrip(int row, TripPlan kept, bool routeOnMap) {
   // The trip of the recording before is kept while its rows are still the
   // list's, in the same places.
   const int index = kept.IndexOf(currentKey);
@@ -61,7 +61,13 @@ void PlaybackController::TakeTrip(int row, TripPlan kept) {
     }
     tripSpeedsScript = RouteSpeedsScript(speeds.speeds, speeds.times);
   }
-  UseTripRoute(false);
+  UseTripRoute(same && routeOnMap);
+}
+
+bool PlaybackController::TripRouteOnMap() const {
+  // With a track open, a route handed over leaves the map state at 0; without
+  // one, 0 says nothing was handed over.
+  return tripIndex >= 0 && !trip.route.empty() && samples && sampleCount > 0 && mapState == 0;
 }
 
 void PlaybackController::UseTripRoute(bool routeSent) {
@@ -111,13 +117,13 @@ void PlaybackController::FollowTakeOver() {
   if (!player.Advance()) return;
   const QString previous = currentKey;
   if (tripIndex < 0 || tripIndex + 1 >= int(trip.keys.size())) return;
+  const bool routeSent = TripRouteOnMap();
   ++tripIndex;
   currentKey = trip.keys[tripIndex];
   currentIndex = list.FindRow(currentKey);
   if (currentIndex >= 0) SelectPlayingRow(currentIndex);
   catalogue.FreeTrack(previous);
   currentEntry = catalogue.LoadTrack(currentKey);
-  const bool routeSent = mapState == 0 && !trip.route.empty();
   LoadSamples(currentKey);
   UseTripRoute(routeSent);
   endSeen = 0;

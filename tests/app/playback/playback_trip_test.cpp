@@ -3,6 +3,7 @@
 // opened ahead in the last second and followed when it takes over, and a
 // seek lands in the right recording at the right second.
 #include <QRegularExpression>
+#include <functional>
 
 #include "playback_test_support.h"
 #include "recordings/map/map_texts.h"
@@ -153,6 +154,76 @@ TEST_F(TripPlaybackTest, ASeekOnTheTripOpensTheRightRecordingAtTheRightSecond) {
   EXPECT_EQ(Playing(), "0101123000011.mp4");
   EXPECT_EQ(controller.PausedFlag(), 1);
   EXPECT_TRUE(player.IsPaused());
+}
+
+// Going into another recording of the trip keeps the trip's route on the
+// map and the speed's last reading until the new recording's first second;
+// closing, or opening a recording that is not the trip's, shows the page and
+// the readout of nothing open.
+TEST_F(TripPlaybackTest, ASwitchWithinTheTripKeepsTheRouteAndTheSpeed) {
+  AddTrip();
+  // Each from second 2 of the second recording (second 7 of the trip).
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char* playing;  // "" when nothing is open after it
+    const char* speed;    // the readout right after it
+  } cases[] = {
+      {"slider", [&] { controller.Seek(11 * Controller::kTripStepsPerSecond); }, "0101123000013.mp4", "    22"},
+      {"route click", [&] { controller.SeekToSecond(1); }, "0101123000011.mp4", "    22"},
+      {"key back", [&] { controller.SeekBySeconds(-5); }, "0101123000011.mp4", "    22"},
+      {"end, not opened ahead",
+       [&] {
+         player.refuse.insert("0101123000013.mp4");
+         At(4.5);
+         player.refuse.clear();
+         player.SetEnded();
+         controller.Tick();
+         controller.Tick();
+       },
+       "0101123000013.mp4", "    26"},
+      {"taken over",
+       [&] {
+         At(4.5);
+         player.TakeOver();
+       },
+       "0101123000013.mp4", "    26"},
+      {"unplayable",
+       [&] {
+         player.refuse.insert("0101123000013.mp4");
+         controller.Seek(11 * Controller::kTripStepsPerSecond);
+       },
+       "", "    ---"},
+      {"not the trip's", [&] { controller.OpenRecording(3); }, "0101123100014.mp4", "    ---"},
+      {"stop", [&] { controller.StopPlayback(); }, "", "    ---"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    controller.StopPlayback();
+    player.refuse.clear();
+    map.scripts.clear();
+    ASSERT_EQ(controller.OpenRecording(1), 1);
+    At(1.0);
+    At(2.0);
+    ASSERT_EQ(view.speedText, "    22");  // 12 knots
+    ASSERT_EQ(map.scripts.last(), kHideNoticeScript);
+    ASSERT_EQ(RoutesSent(), 1);
+    map.scripts.clear();
+    c.act();
+    const bool kept = QString(c.speed) != "    ---";
+    EXPECT_EQ(Playing(), c.playing);
+    EXPECT_EQ(map.scripts.contains(kShowNoticeScript), !kept);
+    EXPECT_EQ(view.speedText, QString(c.speed));
+    if (!kept) continue;
+    // The new recording's first second moves the marker on the route that
+    // is there, and reads its speed.
+    map.scripts.clear();
+    for (int tick = 0; tick < Controller::kTickHoldAfterSeek; ++tick) At(3.0);
+    EXPECT_EQ(RoutesSent(), 0);
+    EXPECT_EQ(map.scripts.filter("MoveTo").size(), 1);
+    EXPECT_FALSE(map.scripts.contains(kShowNoticeScript));
+    EXPECT_EQ(view.speedText, "    24");  // 13 knots
+  }
 }
 
 TEST_F(TripPlaybackTest, SeeksByKeyGoOnIntoTheRecordingBeforeOrAfter) {
