@@ -80,6 +80,10 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   // Puts the frame and its panels whole on the screen the frame stands on
   // (screen_fit.h); keepPlace: the frame's place is the user's.
   void FitOnScreen(bool keepPlace);
+  // The same for a panel shown again: the frame keeps its place as far as
+  // it can, and a panel the user moved off the frame stays where it is
+  // (only kept on the screen).
+  void FitShownPanel();
   // Undocked panels in front of the frame (a window manager may leave a
   // frame shown later above them).
   void RaiseLoosePanels();
@@ -193,6 +197,8 @@ class CChildView : public MessageWidget, private IPlaylistOwner {
   void PlaceFrame();
   void CreatePanels(QSize screen);
   void FollowFrame();
+  // moveLoose: panels the user moved off the frame may be moved too.
+  void FitFrameAndPanels(bool keepPlace, bool moveLoose);
   int RunFilterMenu(QPoint globalPos, const std::vector<FilterMenuItem>& items);
   void BuildClipControls();
   void PlaceClipControls();

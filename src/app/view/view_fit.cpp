@@ -22,7 +22,11 @@ void MoveLoose(CSlideSon& panel, const QPoint& topLeft) {
 
 }  // namespace
 
-void CChildView::FitOnScreen(bool keepPlace) {
+void CChildView::FitOnScreen(bool keepPlace) { FitFrameAndPanels(keepPlace, true); }
+
+void CChildView::FitShownPanel() { FitFrameAndPanels(true, false); }
+
+void CChildView::FitFrameAndPanels(bool keepPlace, bool moveLoose) {
   QWidget* frame = window();
   const QRect area = AreaFor(frame->frameGeometry());
   if (area.isEmpty() || InFullScreen()) return;
@@ -34,7 +38,7 @@ void CChildView::FitOnScreen(bool keepPlace) {
   for (CSlideSon* panel : shown)
     if (panel->PlacedForScreen()) panel->Dock();
   const bool loose = std::any_of(shown.begin(), shown.end(), [](CSlideSon* p) { return !p->Docked(); });
-  if (keepPlace && loose) {
+  if (keepPlace && loose && moveLoose) {
     // The user's own arrangement moves as one onto the screen when it fits;
     // when it does not, the panels go back under the frame and the whole is
     // placed afresh for this screen.
@@ -46,6 +50,7 @@ void CChildView::FitOnScreen(bool keepPlace) {
         if (!panel->Docked()) MoveLoose(*panel, panel->pos() + shift);
       frame->move(frame->pos() + shift);
       FollowFrame();
+      if (frame->isVisible()) RaiseLoosePanels();
       return;
     }
     for (CSlideSon* panel : shown) panel->Dock();
@@ -71,6 +76,9 @@ void CChildView::FitOnScreen(bool keepPlace) {
     const QRect inside = KeepInside(AreaFor(panel->frameGeometry()), panel->frameGeometry());
     if (inside.topLeft() != panel->frameGeometry().topLeft()) MoveLoose(*panel, inside.topLeft());
   }
+  // Loose panels stand in front of the frame (a panel shown again raised the
+  // frame over them).
+  if (frame->isVisible()) RaiseLoosePanels();
 }
 
 void CChildView::RaiseLoosePanels() {

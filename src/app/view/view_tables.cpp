@@ -84,11 +84,18 @@ struct TimerRow {
 
 const TimerRow kTimers[] = {
     {TIMER_PLAYBACK_TICK, [](CChildView& v) { v.Playback().Tick(); }},
-    {TIMER_SHOW_MAP, [](CChildView& v) { v.MapPanel().SlideOut(); }},
+    // A panel shown again is placed on the screen as at start: under the
+    // frame where the block fits, else where the screen has room.
+    {TIMER_SHOW_MAP,
+     [](CChildView& v) {
+       v.MapPanel().SlideOut();
+       v.FitShownPanel();
+     }},
     {TIMER_SHOW_LIST,
      [](CChildView& v) {
        v.ListPanel().SlideOut();
        v.Button(kBtnShowList).hide();
+       v.FitShownPanel();
      }},
 };
 

@@ -31,7 +31,10 @@ void CSlideSon::PlaceAt(const QRect& rect) {
 }
 
 void CSlideSon::PlaceBehindFrame(const QRect& rect) {
-  state.offset = 0;
+  // Shown from behind the frame, the panel is docked again, whatever place
+  // it had before it was closed.
+  state = DockState{};
+  placedForScreen = false;
   if (!frame) return;
   if (dockSide == kDockBottom) frame->raise();
   PlaceAt(PlaceBehindRect(FrameRect(), rect.size(), Placement()));

@@ -19,7 +19,8 @@ class CSlideSon : public MessageWidget {
   // Takes the owner's window as the frame; dockSide 1, slideDelay 0.
   bool Create(QWidget* owner);
 
-  // Puts the panel, at the rectangle's size, behind the frame's docking edge.
+  // Puts the panel, at the rectangle's size, behind the frame's docking edge,
+  // docked again.
   void PlaceBehindFrame(const QRect& rect);
   // Moves the panel out of the docking edge and shows it.
   void SlideOut();

@@ -4,9 +4,18 @@
 // user left that fits is kept.
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
+#include <ostream>
 
 #include "app/real_view_fixture.h"
+#include "app/view/view_ids.h"
+#include "platform/command_ids.h"
+#include "platform/message_ids.h"
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
 
 namespace {
 
@@ -81,6 +90,34 @@ TEST_F(ScreenFitView, APlaceThatFitsIsKeptAndOneThatDoesNotMovesOntoTheScreen) {
     EXPECT_EQ(frame.x() + frame.width(), Area().x() + Area().width());
   }
   ExpectAllOnScreen(true);
+}
+
+TEST_F(ScreenFitView, APanelClosedAndShownAgainComesBackWhereItStoodAtStart) {
+  Drain();
+  struct Case {
+    CSlideSon* panel;
+    int close;     // the command of the panel's own close button
+    int show;      // the view's command that shows it again
+    std::uint32_t timer;
+  } cases[] = {
+      {&view->ListPanel(), ID_LIST_CLOSE, ID_SHOW_LIST, TIMER_SHOW_LIST},
+      {&view->MapPanel(), ID_MAP_CLOSE, ID_MAP, TIMER_SHOW_MAP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel->objectName().toStdString());
+    const QRect framePlace = frame.frameGeometry(), panelPlace = c.panel->frameGeometry();
+    const bool docked = c.panel->Docked(), forScreen = c.panel->PlacedForScreen();
+    SendMessage(c.panel->Handle(), WM_COMMAND, c.close);
+    ASSERT_FALSE(c.panel->isVisible());
+    view->OnCommand(c.show);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->Timers().IsRunning(c.timer); }));
+    Drain();
+    EXPECT_EQ(frame.frameGeometry(), framePlace);
+    EXPECT_EQ(c.panel->frameGeometry(), panelPlace);
+    EXPECT_EQ(c.panel->Docked(), docked);
+    EXPECT_EQ(c.panel->PlacedForScreen(), forScreen);
+    ExpectAllOnScreen(true);
+  }
 }
 
 }  // namespace
