@@ -64,9 +64,11 @@ class DesktopSession : public testing::Test {
     for (const char* program : {"Xvfb", "xdotool"})
       if (const QString missing = MissingProgram(program); !missing.isEmpty()) setUpProblem = missing;
     if (!setUpProblem.isEmpty()) return;
-    // Xvfb picks a free display and writes its number.
+    // Xvfb picks a free display and writes its number. Without -noreset it
+    // starts over each time its last client leaves (an xdotool run), and
+    // drops a viewer that is connecting at that moment.
     xvfb = new QProcess;
-    xvfb->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"});
+    xvfb->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"});
     QByteArray number;
     WaitFor(
         [&] {
@@ -161,10 +163,14 @@ class DesktopSession : public testing::Test {
     return windows;
   }
   std::string Diag(QProcess& viewer) {
+    // Without an event loop the process is reaped and its stderr read only here.
+    viewer.waitForFinished(100);
     QProcessEnvironment x = QProcessEnvironment::systemEnvironment();
     x.insert("DISPLAY", display);
     const ProcessRun all = RunProgram("xdotool", {"search", "--name", "."}, 10000, x);
-    std::string out = "\nstate " + std::to_string(viewer.state()) + " windows:";
+    std::string out = "\nstate " + std::to_string(viewer.state());
+    if (viewer.state() == QProcess::NotRunning) out += " exit code " + std::to_string(viewer.exitCode());
+    out += " windows:";
     for (const QByteArray& id : all.out.split('\n')) {
       if (id.trimmed().isEmpty()) continue;
       out += "\n " + RunProgram("xdotool", {"getwindowname", id}, 10000, x).out.toStdString() +
