@@ -84,7 +84,7 @@ void OpenDeferredAudio(VideoState* vs) {
   }
   vs->audioDeferred = false;
   SetupAudioDriftAveraging(vs, vs->targetParams.rate);
-  SDL_PauseAudioDevice(vs->audioDevice, 0);
+  PauseAudioOutput(vs, 0);
 }
 
 // Carries out the pending seek.
@@ -404,7 +404,7 @@ int OpenStreamDecoder(VideoState* vs, int streamIndex) {
         vs->audioQueue.kind = QueueKindAudio;
       }
       vs->audioStreamIndex = streamIndex;
-      if (vs->audioDevice) SDL_PauseAudioDevice(vs->audioDevice, 0);
+      PauseAudioOutput(vs, 0);
       break;
     case AVMEDIA_TYPE_VIDEO: {
       vs->videoCodec = context;

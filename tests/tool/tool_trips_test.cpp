@@ -50,7 +50,7 @@ TEST_F(TripCard, TheGapSplitsTripsAndAnUnfinishedRecordingEndsOne) {
       {"0101123000011"}, {"0101123000012"}, {"0101123000013"}, {"0101123000014"}, {"0101123100016"}};
   const struct {
     QStringList args;
-    const char* setting;  // the settings file's value, nullptr for no file
+    const char* setting;  // the setting's value, nullptr for none
     QList<QStringList> trips;
     bool warned;
   } cases[] = {
@@ -64,16 +64,8 @@ TEST_F(TripCard, TheGapSplitsTripsAndAnUnfinishedRecordingEndsOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((c.args.join(' ') + " setting " + (c.setting ? c.setting : "none")).toStdString());
-    QTemporaryDir config;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config.path());
-    if (c.setting) {
-      ASSERT_TRUE(QDir(config.path()).mkpath("Roavix"));
-      QFile file(config.filePath("Roavix/Roavix.conf"));
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(QByteArray("[Settings]\ntripGapSeconds=") + c.setting + "\n");
-    }
-    const ProcessRun run = RunProgram(TestBinFile("roavix-tool"), QStringList{"trips", Card()} + c.args, 120000, env);
+    const QByteArray settings = c.setting ? QByteArray("[Settings]\ntripGapSeconds=") + c.setting + "\n" : "";
+    const ProcessRun run = ToolWithSettings(QStringList{"trips", Card()} + c.args, settings, 120000);
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     const QJsonObject out = QJsonDocument::fromJson(run.out).object();
     QList<QStringList> trips;
